@@ -1,0 +1,5 @@
+#include "character/sheet.h"
+
+void showCharacterSheet() {}
+void drawImprovementScreen() {}
+void improveCharacter() {}

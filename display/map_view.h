@@ -1,0 +1,16 @@
+#pragma once
+// The map view: the level drawn around the player, the glyph and colour of
+// everything on the map, and what lies under the player's feet.
+
+#include <cstdint>
+#include <string>
+
+void refreshView();
+void renderScreen();
+std::string tileGlyph(int code);
+std::uint32_t tileColor(int code);
+std::string monsterGlyph(int typeId);
+std::uint32_t monsterColor(int typeId);
+void announceCell();
+// Vertical offset of the view for a player on map row py.
+int viewTop(int py);

@@ -1,0 +1,5 @@
+#include "display/maps.h"
+
+void plotMapCell(int, int, int, int, int, int) {}
+void drawMiniMap() {}
+void showFullMap() {}

@@ -1,0 +1,88 @@
+#include "display/messages.h"
+
+#include <algorithm>
+
+#include "state/rolls.h"
+#include "shell/screen.h"
+
+namespace {
+std::array<std::string, kMessageHistory> history;
+
+constexpr std::uint32_t kYellow = 0xFFFF00, kWhite = 0xFFFFFF, kBlack = 0x000000;
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
+constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
+}  // namespace
+
+std::string trimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string toUpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return out;
+}
+
+void postMessage(std::string_view text) {
+    std::string t = trimSpaces(text);
+    if (!t.empty()) {
+        if (t.size() > kMessageLength) t.resize(kMessageLength);
+        if (t != history[0]) {
+            std::move_backward(history.begin(), history.end() - 1, history.end());
+            history[0] = std::move(t);
+        }
+    }
+    drawFrame(kYellow, 45, 2, 55, 12);
+    setColor(kYellow, kBlack);
+    locate(46, 3);
+    print(history[0]);
+    setColor(kWhite, kBlack);
+    // Entries 2..10 go on rows 47..55, under entry 1.
+    for (int n = 2; n <= static_cast<int>(kMessageHistory); ++n) {
+        locate(45 + n, 3);
+        print(history[static_cast<std::size_t>(n - 1)]);
+    }
+}
+
+void drawFrame(std::uint32_t color, int top, int left, int width, int height) {
+    const int run = width + left - 2;
+    const std::string horizontal(static_cast<std::size_t>(std::max(run, 0)), kHorizontal);
+    const std::string blank(static_cast<std::size_t>(std::max(run, 0)), ' ');
+    setColor(color, kBlack);
+    locate(top, left);
+    print(kTopLeft + horizontal + kTopRight);
+    for (int row = top + 1; row <= top + height - 1; ++row) {
+        locate(row, left);
+        print(kVertical + blank + kVertical);
+    }
+    locate(top + height - 1, left);
+    print(kBottomLeft + horizontal + kBottomRight);
+}
+
+void printCentered(int row, std::string_view text) {
+    const int column = roundHalfEven(40.0 - static_cast<double>(text.size()) / 2.0);
+    locate(row, column);
+    print(text);
+}
+
+void showNotice(std::string_view text) {
+    const std::string blank(78, ' ');
+    setColor(kYellow, kBlack);
+    locate(58, 2);
+    print(blank);
+    locate(58, 2);
+    print(text);
+    waitKey();
+    locate(58, 2);
+    print(blank);
+    drainKeys();
+}
+
+const std::array<std::string, kMessageHistory>& messageHistory() { return history; }
+
+void clearMessageHistory() { history.fill(std::string{}); }

@@ -1,0 +1,3 @@
+#include "display/status_line.h"
+
+void drawStatusLines() {}

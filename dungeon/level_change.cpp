@@ -1,0 +1,5 @@
+#include "dungeon/level_change.h"
+
+void enterLevel() {}
+void climb() {}
+void descend() {}

@@ -1,0 +1,6 @@
+#pragma once
+// Entering a level and the two staircase commands.
+
+void enterLevel();
+void climb();
+void descend();

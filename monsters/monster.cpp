@@ -1,0 +1,58 @@
+#include "monsters/monster.h"
+
+#include "state/records.h"
+
+Monster& monsterSlot(int slot) { return level.monsters[slot - 1]; }
+
+bool isLive(const Monster& m) { return m.typeId > 0; }
+
+void clearMonster(Monster& m) {
+    m.typeId = 0;
+    m.x = 0;
+    m.y = 0;
+    m.defenseMod = m.toHitMod = m.magicToHitMod = m.magicDamageMod = 0;
+    m.attackRange = m.reserved = m.scanned = m.scanDifficulty = m.alerted = 0;
+    m.heading = 0;
+    m.magical = 0;
+    m.strength = m.endurance = m.dexterity = m.agility = m.intelligence = m.vision = 0;
+    m.maxHitPoints = m.hitPoints = m.experience = m.totalExperience = 0;
+    m.strengthMod = m.enduranceMod = m.dexterityMod = m.agilityMod = 0;
+    m.intelligenceMod = m.visionMod = 0;
+    m.targetX = -1;
+    m.targetY = -1;
+    clearItem(m.weapon);
+    clearItem(m.shield);
+    clearItem(m.armor);
+    clearItem(m.supplies);
+    for (int x = 0; x < kMapSize; ++x) {
+        for (int y = 0; y < kMapSize; ++y) m.trail[cellIndex(x, y)] = 0;
+    }
+}
+
+void clearAllMonsters() {
+    for (int s = 1; s <= kMonsterSlots; ++s) clearMonster(monsterSlot(s));
+}
+
+int monsterAt(int x, int y) {
+    for (int s = 1; s <= kMonsterSlots; ++s) {
+        const Monster& m = monsterSlot(s);
+        if (isLive(m) && m.x == x && m.y == y) return s;
+    }
+    return 0;
+}
+
+int isMonsterAt(int x, int y) { return monsterAt(x, y) != 0 ? 1 : 0; }
+
+bool monsterCanEnter(int x, int y) {
+    if (x == player.x && y == player.y) return false;
+    if (isMonsterAt(x, y)) return false;
+    switch (level.tiles[cellIndex(x, y)]) {
+        case TileCode::Wall:
+        case TileCode::SecretWall:
+        case TileCode::DoorClosedNS:
+        case TileCode::DoorClosedEW:
+            return false;
+        default:
+            return true;
+    }
+}

@@ -1,0 +1,7 @@
+#include "monsters/spawning.h"
+
+void populateLevel() {}
+void wanderingMonsterCheck() {}
+int freeMonsterSlot() { return -1; }
+void dropMonsterGear(int) {}
+void killAllMonsters() {}

@@ -1,0 +1,245 @@
+#include "shell/command_loop.h"
+
+#include <array>
+
+#include "actions/doors_traps.h"
+#include "actions/movement.h"
+#include "actions/targeting.h"
+#include "character/sheet.h"
+#include "display/map_view.h"
+#include "display/maps.h"
+#include "display/messages.h"
+#include "display/pictures.h"
+#include "dungeon/level_change.h"
+#include "items/catalog.h"
+#include "items/inventory.h"
+#include "monsters/spawning.h"
+#include "shell/screen.h"
+#include "shell/settings.h"
+#include "shell/title_menu.h"
+#include "state/records.h"
+#include "state/rolls.h"
+#include "state/save_files.h"
+
+namespace {
+
+template <int direction>
+void step(const std::string&) {
+    const Position target = stepInDirection(direction, {player.x, player.y});
+    moveTo(target.x, target.y);
+}
+
+void climbStairs(const std::string&) {
+    if (player.x != level.stairsUpX || player.y != level.stairsUpY) return;
+    if (level.levelNumber == 1) {
+        escapeCheck();
+    } else {
+        climb();
+    }
+}
+
+void descendStairs(const std::string&) {
+    if (player.x != level.stairsDownX || player.y != level.stairsDownY || level.levelNumber >= 25) return;
+    descend();
+}
+
+void help(const std::string&) {
+    showHelpScreen();
+    refreshView();
+}
+
+void scan(const std::string&) { scanMonsters(); }
+
+void toggleDodging(const std::string&) {
+    player.dodging = player.dodging == 0 ? 1 : 0;
+    renderScreen();
+}
+
+void door(const std::string& keyText) {
+    doorCommand(keyText);
+    refreshView();
+}
+
+void pickUpItem(const std::string&) {
+    pickUp();
+    refreshView();
+}
+
+void inventory(const std::string&) {
+    inventoryCommand();
+    refreshView();
+}
+
+void characterSheet(const std::string&) {
+    clearScreen();
+    printCentered(2, "Character Stats");
+    showCharacterSheet();
+    printCentered(55, "Press any key to continue.");
+    waitKey();
+    drainKeys();
+    clearScreen();
+    refreshView();
+}
+
+void search(const std::string&) {
+    searchAround();
+    refreshView();
+}
+
+void target(const std::string&) { fireMissile(); }
+
+void improve(const std::string&) {
+    improveCharacter();
+    refreshView();
+}
+
+void fullMap(const std::string&) { showFullMap(); }
+
+void zap(const std::string&) { zapWand(); }
+
+void disarm(const std::string&) { disarmNearbyTrap(); }
+
+void toggleHealthBars(const std::string&) {
+    level.showHealthBars = level.showHealthBars == 0 ? 1 : 0;
+    renderScreen();
+}
+
+void toggleSound(const std::string&) {
+    if (settings.soundOn == 1) {
+        settings.soundOn = 0;
+        postMessage("Sound off.");
+    } else {
+        settings.soundOn = 1;
+        postMessage("Sound on.");
+    }
+}
+
+void load(const std::string&) {
+    if (loadGame() == 1) {
+        refreshView();
+    } else {
+        postMessage("Could not load save game.");
+    }
+}
+
+void save(const std::string&) { saveGame(); }
+
+void louder(const std::string&) { settings.volume = std::min(settings.volume + 2, 256); }
+
+void softer(const std::string&) { settings.volume = std::max(settings.volume - 2, 0); }
+
+void cheatNextLevel(const std::string&) {
+    if (settings.cheatMode == 0 || level.levelNumber >= 25) return;
+    postMessage("Next level.");
+    levelExitsOf(level.levelNumber) += 1;
+    level.levelNumber += 1;
+    enterLevel();
+}
+
+void cheatPreviousLevel(const std::string&) {
+    if (settings.cheatMode == 0 || level.levelNumber <= 1) return;
+    postMessage("Previous level.");
+    levelExitsOf(level.levelNumber) += 1;
+    level.levelNumber -= 1;
+    enterLevel();
+}
+
+void cheatKillMonsters(const std::string&) {
+    if (settings.cheatMode == 0) return;
+    postMessage("Monsters killed.");
+    killAllMonsters();
+    refreshView();
+}
+
+void cheatHeal(const std::string&) {
+    if (settings.cheatMode == 0) return;
+    postMessage("Full health.");
+    player.hitPoints = player.maxHitPoints;
+    refreshView();
+}
+
+void cheatRestock(const std::string&) {
+    if (settings.cheatMode == 0) return;
+    postMessage("Restocking dungeon.");
+    scatterItems();
+    refreshView();
+}
+
+void cheatStrength(const std::string&) {
+    if (settings.cheatMode == 0) return;
+    postMessage("Increasing strength.");
+    player.strength += 10;
+    player.maxHitPoints = player.endurance + player.strength;
+    refreshView();
+}
+
+const std::array<Command, 36> kCommands{{
+    {"\xFFH", step<Direction::North>},
+    {"\xFFP", step<Direction::South>},
+    {"\xFFM", step<Direction::East>},
+    {"\xFFK", step<Direction::West>},
+    {"\xFFG", step<Direction::NorthWest>},
+    {"\xFFI", step<Direction::NorthEast>},
+    {"\xFFO", step<Direction::SouthWest>},
+    {"\xFFQ", step<Direction::SouthEast>},
+    {"<", climbStairs},
+    {">", descendStairs},
+    {"?", help},
+    {"c", scan},
+    {"d", toggleDodging},
+    {"o", door},
+    {"b", door},
+    {"g", pickUpItem},
+    {"i", inventory},
+    {"p", characterSheet},
+    {"s", search},
+    {"t", target},
+    {"v", improve},
+    {"x", fullMap},
+    {"z", zap},
+    {"D", disarm},
+    {"H", toggleHealthBars},
+    {"S", toggleSound},
+    {"R", load},
+    {"W", save},
+    {"+", louder},
+    {"-", softer},
+    {"1", cheatNextLevel},
+    {"2", cheatPreviousLevel},
+    {"3", cheatKillMonsters},
+    {"4", cheatHeal},
+    {"5", cheatRestock},
+    {"6", cheatStrength},
+}};
+
+}  // namespace
+
+std::span<const Command> commandTable() { return kCommands; }
+
+void dispatchCommand(const std::string& keyText) {
+    if (keyText.empty()) return;
+    for (const Command& command : kCommands) {
+        if (command.key == keyText) {
+            command.run(keyText);
+            return;
+        }
+    }
+}
+
+void commandPass(const std::string& keyText) {
+    dispatchCommand(keyText);
+    sleepMs(10);
+    if (keyText == "Q" || keyText == key::F12) endProgram(0);
+}
+
+void runCommandLoop() {
+    for (;;) {
+        const std::string keyText = inkey();
+        if (keyText.empty()) {
+            // Nothing happens without a key, so block instead of spinning.
+            waitKey();
+            continue;
+        }
+        commandPass(keyText);
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Text-grid and pixel services on two 640x480 pages, shared by every back end.
+// Rows and columns are 1-based text cells of the 80x60 grid; pixels are 0-based.
+// All text is CP437 bytes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/backend.h"
+
+struct TextCell {
+    std::uint8_t glyph = ' ';
+    std::uint32_t fg = 0xFFFFFF;
+    std::uint32_t bg = 0x000000;
+};
+
+struct Page {
+    std::array<std::uint32_t, kPageWidth * kPageHeight> pixels{};
+    // What was last printed into each cell, so a page can be read back as text.
+    std::array<TextCell, kTextColumns * kTextRows> cells{};
+};
+
+// Thrown by endProgram and caught in main: the one way the program ends.
+struct ProgramExit {
+    int code;
+};
+
+void setColor(std::uint32_t fg, std::uint32_t bg);
+void clearScreen();
+void locate(int row, int column);
+void print(std::string_view text);
+void printNumber(int value);  // leading space when value >= 0
+int cursorRow();
+int cursorColumn();
+
+void drawLine(int x1, int y1, int x2, int y2, std::uint32_t color);
+void drawBox(int x1, int y1, int x2, int y2, std::uint32_t color);
+void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color);
+
+void setWorkPage(int page);
+void setVisiblePage(int page);
+void copyPage(int from, int to);
+const Page& page(int index);
+int visiblePageIndex();
+int workPageIndex();
+
+std::string inkey();   // key text without waiting, "" when none
+void waitKey();        // blocks until a key is queued, does not take it
+void drainKeys();      // reads and discards keys until none is waiting
+void sleepMs(int ms);
+double timerSeconds();
+std::string readLine(std::string_view prompt);
+
+[[noreturn]] void endProgram(int code);
+
+// Resets colours, cursor and both pages to black; for start-up and tests.
+void resetScreen();
+
+// The visible page as text, rows joined by '\n', CP437 shown as UTF-8.
+std::string screenText();
+std::string screenText(const Page& p);
+// One row of the visible page (1-based) as CP437 bytes, trailing spaces kept.
+std::string screenRow(int row);
+TextCell screenCell(int row, int column);
+
+// Key texts of the extended keys.
+namespace key {
+inline const std::string Up = "\xFFH", Down = "\xFFP", Left = "\xFFK", Right = "\xFFM";
+inline const std::string Home = "\xFFG", End = "\xFFO", PgUp = "\xFFI", PgDn = "\xFFQ";
+inline const std::string Insert = "\xFFR", Delete = "\xFFS";
+inline const std::string F11 = "\xFFW", F12 = "\xFFX", Close = "\xFFk";
+inline const std::string Esc = "\x1B", Enter = "\r", Backspace = "\b";
+std::string function(int n);  // F1..F12
+}  // namespace key

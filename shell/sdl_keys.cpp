@@ -1,0 +1,99 @@
+#include "shell/sdl_keys.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "shell/cp437.h"
+
+namespace {
+
+std::string extended(char scanCode) { return std::string{'\xFF', scanCode}; }
+
+bool isEnter(SDL_Keycode sym) { return sym == SDLK_RETURN || sym == SDLK_KP_ENTER; }
+
+bool isAltEnter(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN && isEnter(e.key.keysym.sym) && (e.key.keysym.mod & KMOD_ALT) != 0;
+}
+
+// Keys that never produce text, whatever the lock keys say.
+std::string fromKeycode(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_ESCAPE: return "\x1B";
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return "\r";
+        case SDLK_BACKSPACE: return "\b";
+        case SDLK_TAB: return "\t";
+        case SDLK_HOME: return extended('G');
+        case SDLK_UP: return extended('H');
+        case SDLK_PAGEUP: return extended('I');
+        case SDLK_LEFT: return extended('K');
+        case SDLK_RIGHT: return extended('M');
+        case SDLK_END: return extended('O');
+        case SDLK_DOWN: return extended('P');
+        case SDLK_PAGEDOWN: return extended('Q');
+        case SDLK_INSERT: return extended('R');
+        case SDLK_DELETE: return extended('S');
+        case SDLK_F11: return extended('W');
+        case SDLK_F12: return extended('X');
+        default: break;
+    }
+    // SDL numbers F1..F12 consecutively, as the PC scan codes 59..68 do for F1..F10.
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return extended(static_cast<char>(59 + (sym - SDLK_F1)));
+    return "";
+}
+
+// The keypad doubles as the cursor block while Num Lock is off; with it on the
+// digits come as text instead.
+std::string fromKeypad(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_KP_7: return fromKeycode(SDLK_HOME);
+        case SDLK_KP_8: return fromKeycode(SDLK_UP);
+        case SDLK_KP_9: return fromKeycode(SDLK_PAGEUP);
+        case SDLK_KP_4: return fromKeycode(SDLK_LEFT);
+        case SDLK_KP_6: return fromKeycode(SDLK_RIGHT);
+        case SDLK_KP_1: return fromKeycode(SDLK_END);
+        case SDLK_KP_2: return fromKeycode(SDLK_DOWN);
+        case SDLK_KP_3: return fromKeycode(SDLK_PAGEDOWN);
+        case SDLK_KP_0: return fromKeycode(SDLK_INSERT);
+        case SDLK_KP_PERIOD: return fromKeycode(SDLK_DELETE);
+        default: return "";
+    }
+}
+
+std::string fromText(const char (&text)[SDL_TEXTINPUTEVENT_TEXT_SIZE]) {
+    // A hand-made or truncated event need not be NUL-terminated.
+    const std::string_view utf8(text, strnlen(text, sizeof text));
+    std::string keys;
+    for (const char c : utf8ToCp437(utf8)) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Glyphs below 0x20 would read as Enter, Esc or Backspace; typing them is no key.
+        if (byte < 0x20) continue;
+        // 0xFF (no-break space) would read as the start of an extended key.
+        keys += byte == 0xFF ? ' ' : c;
+    }
+    return keys;
+}
+
+}  // namespace
+
+bool isFullscreenToggle(const SDL_Event& e) {
+    // A held Alt+Enter must not flicker between the two.
+    return isAltEnter(e) && e.key.repeat == 0;
+}
+
+std::string translateSdlEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: return "\xFFk";
+        case SDL_WINDOWEVENT:
+            return e.window.event == SDL_WINDOWEVENT_CLOSE ? std::string("\xFFk") : std::string();
+        case SDL_TEXTINPUT: return fromText(e.text.text);
+        case SDL_KEYDOWN: {
+            if (isAltEnter(e)) return "";
+            const SDL_Keysym& k = e.key.keysym;
+            if (std::string keys = fromKeycode(k.sym); !keys.empty()) return keys;
+            if ((k.mod & KMOD_NUM) == 0) return fromKeypad(k.sym);
+            return "";
+        }
+        default: return "";
+    }
+}

@@ -1,0 +1,14 @@
+#include "shell/settings.h"
+
+#include "display/messages.h"
+#include "shell/screen.h"
+#include "state/records.h"
+
+Settings settings;
+
+void resetProgramState() {
+    resetRecords();
+    settings = Settings{};
+    clearMessageHistory();
+    resetScreen();
+}

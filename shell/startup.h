@@ -1,0 +1,9 @@
+#pragma once
+// Start-up: the whole run of the game from the title to the end of the command loop.
+
+#include <cstdint>
+#include <optional>
+
+// Runs the game on the installed back end and returns the exit code. The random
+// generator is seeded once from the timer unless a seed is given (tests, scripted runs).
+int runGame(std::optional<std::uint32_t> seed = std::nullopt);

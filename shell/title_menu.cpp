@@ -1,0 +1,5 @@
+#include "shell/title_menu.h"
+
+void showTitleScreen() {}
+int showMainMenu() { return kMenuNewGame; }
+void showHelpScreen() {}

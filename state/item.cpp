@@ -1,0 +1,90 @@
+#include "state/item.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// The words that emptying a record zeroes, by category; weight always survives,
+// and a potion keeps its curse and modifier.
+struct ClearRule {
+    std::int32_t category;
+    std::array<bool, 10> zeroed;
+};
+
+constexpr bool Z = true, K = false;
+constexpr std::array<ClearRule, 11> kClearRules{{
+    {ItemCategory::Supply, {Z, Z, Z, K, K, K, K, K, K, K}},
+    {ItemCategory::Necklace, {Z, Z, Z, Z, Z, Z, K, K, K, K}},
+    {ItemCategory::Potion, {Z, K, Z, K, Z, K, K, K, K, K}},
+    {ItemCategory::Ring, {Z, Z, Z, Z, Z, Z, K, K, K, K}},
+    {ItemCategory::Wand, {Z, Z, Z, Z, K, K, K, K, K, K}},
+    {ItemCategory::Weapon, {Z, K, Z, Z, Z, Z, Z, Z, Z, K}},
+    {ItemCategory::Armor, {Z, Z, Z, Z, Z, Z, Z, Z, K, K}},
+    {ItemCategory::Light, {Z, Z, K, K, K, K, K, K, K, K}},
+    {ItemCategory::Ammunition, {Z, K, K, K, K, K, K, K, K, K}},
+    {ItemCategory::Shield, {Z, Z, Z, Z, Z, Z, Z, Z, K, K}},
+    {ItemCategory::Scroll, {Z, Z, Z, Z, K, K, K, K, K, K}},
+}};
+
+constexpr std::array<int, 12> kWeightWord{
+    -1,
+    word::supply::weight,
+    word::jewel::weight,
+    word::potion::weight,
+    word::jewel::weight,
+    word::wand::weight,
+    word::weapon::weight,
+    word::armor::weight,
+    word::light::weight,
+    word::ammunition::weight,
+    word::shield::weight,
+    word::scroll::weight,
+};
+
+}  // namespace
+
+void clearItem(Item& item) {
+    for (const ClearRule& rule : kClearRules) {
+        if (rule.category != item.category) continue;
+        item.typeId = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (rule.zeroed[static_cast<std::size_t>(i)]) item.props[i] = 0;
+        }
+        if (rule.category == ItemCategory::Weapon) item.props[word::weapon::hands] = 1;
+        break;
+    }
+    item.category = ItemCategory::Empty;
+}
+
+void swapItems(Item& a, Item& b) {
+    Item held;
+    std::memcpy(&held, &a, sizeof(Item));
+    std::memcpy(&a, &b, sizeof(Item));
+    std::memcpy(&b, &held, sizeof(Item));
+}
+
+bool isQuestItem(std::int32_t category) {
+    return category >= ItemCategory::Crown && category <= ItemCategory::WhiteOrb;
+}
+
+std::int32_t itemKind(const Item& item) {
+    if (item.category >= ItemCategory::Supply && item.category <= ItemCategory::Scroll) return item.typeId;
+    if (isQuestItem(item.category)) return item.category;
+    return 0;
+}
+
+void setItemName(Item& item, std::string_view text) {
+    std::memset(item.name, 0, sizeof item.name);
+    std::memcpy(item.name, text.data(), std::min(text.size(), kItemNameLength));
+}
+
+std::string itemName(const Item& item) {
+    return std::string(item.name, strnlen(item.name, sizeof item.name));
+}
+
+std::int32_t itemWeight(const Item& item) {
+    if (item.category < 1 || item.category > ItemCategory::Scroll) return 0;
+    return item.props[kWeightWord[static_cast<std::size_t>(item.category)]];
+}

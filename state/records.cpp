@@ -1,0 +1,49 @@
+#include "state/records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+// 1.2 MB: kept off the stack and zeroed at start-up like the rest of static storage.
+alignas(8) Level levelStorage;
+Player playerStorage;
+}  // namespace
+
+Level& level = levelStorage;
+Player& player = playerStorage;
+
+bool isKnownTile(std::int32_t code) {
+    return (code >= TileCode::Wall && code <= TileCode::DoorOpenNS) || code == TileCode::Water;
+}
+
+std::int32_t& levelExitsOf(int depth) { return level.levelExits[depth - 1]; }
+
+void clearLevel() {
+    for (int x = 0; x < kMapSize; ++x) {
+        for (int y = 0; y < kMapSize; ++y) {
+            const int i = cellIndex(x, y);
+            level.tiles[i] = TileCode::Wall;
+            level.seen[i] = 0;
+            level.explored[i] = 0;
+            level.doors[i] = DoorCell{};
+            level.traps[i] = TrapCell{};
+            level.hiddenRoom[i] = 0;
+            clearItem(level.floorItems[i]);
+        }
+    }
+    level.dark = 0;
+}
+
+void resetRecords() {
+    std::memset(static_cast<void*>(&levelStorage), 0, sizeof(Level));
+    std::memset(static_cast<void*>(&playerStorage), 0, sizeof(Player));
+}
+
+void setPlayerName(std::string_view text) {
+    std::memset(player.name, 0, sizeof player.name);
+    std::memcpy(player.name, text.data(), std::min<std::size_t>(text.size(), 20));
+}
+
+std::string playerName() { return std::string(player.name, strnlen(player.name, sizeof player.name)); }

@@ -1,0 +1,79 @@
+#include "state/rolls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "state/records.h"
+
+namespace {
+std::uint32_t generatorState = 1;
+
+// Floor division for a possibly negative numerator and a positive denominator.
+std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+    std::int64_t q = n / d;
+    if ((n % d != 0) && (n < 0)) --q;
+    return q;
+}
+}  // namespace
+
+void seedRandom(std::uint32_t seed) { generatorState = seed; }
+
+int randomK() {
+    generatorState = generatorState * 214013u + 2531011u;
+    return static_cast<int>((generatorState >> 16) & 0x7FFFu);
+}
+
+int randomRange(int lo, int hi) {
+    const std::int64_t span = static_cast<std::int64_t>(hi) - lo + 1;
+    return static_cast<int>(lo + floorDiv(randomK() * span, 32768));
+}
+
+int percentChance(int p) {
+    const int roll = randomRange(1, 100);
+    return std::abs(static_cast<std::int64_t>(p)) >= roll ? 1 : 0;
+}
+
+int difficultyRoll(int bonus) {
+    int d = randomRange(1, 4 * level.levelNumber);
+    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) d += levelExitsOf(level.levelNumber);
+    if (player.foundCrown == 1 && level.levelNumber < 25) d += 25;
+    return d + bonus;
+}
+
+int skillCheck(int skill, std::int32_t& difficulty) {
+    if (difficulty == 0) difficulty = difficultyRoll(0);
+    const int roll = randomRange(1, difficulty);
+    return skill >= roll ? 1 : 0;
+}
+
+Position stepInDirection(int direction, Position from) {
+    switch (direction) {
+        case Direction::North: return {from.x, from.y - 1};
+        case Direction::East: return {from.x + 1, from.y};
+        case Direction::South: return {from.x, from.y + 1};
+        case Direction::West: return {from.x - 1, from.y};
+        case Direction::NorthWest: return {from.x - 1, from.y - 1};
+        case Direction::NorthEast: return {from.x + 1, from.y - 1};
+        case Direction::SouthWest: return {from.x - 1, from.y + 1};
+        case Direction::SouthEast: return {from.x + 1, from.y + 1};
+        default: return {0, 0};
+    }
+}
+
+int chebyshevDistance(Position a, Position b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+int manhattanDistance(Position a, Position b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+
+int approxDistance(Position a, Position b) {
+    const int dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    return (dx + dy + std::max(dx, dy)) / 2;
+}
+
+int roundHalfEven(double value) {
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    double result = lower;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) result = lower + 1.0;
+    return static_cast<int>(result);
+}

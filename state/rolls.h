@@ -1,0 +1,30 @@
+#pragma once
+// Every chance in the game goes through these, in the order the rules draw them,
+// so that a seed and a key script replay a game exactly.
+
+#include <cstdint>
+
+#include "state/grid.h"
+
+namespace Direction {
+inline constexpr int North = 1, East = 2, South = 3, West = 4;
+inline constexpr int NorthWest = 5, NorthEast = 6, SouthWest = 7, SouthEast = 8;
+}  // namespace Direction
+
+// The one 15-bit generator.
+void seedRandom(std::uint32_t seed);
+int randomK();  // 0..32767
+
+int randomRange(int lo, int hi);
+int percentChance(int p);
+int difficultyRoll(int bonus);
+// A difficulty of 0 is replaced by a fresh difficultyRoll(0), written back to the caller.
+int skillCheck(int skill, std::int32_t& difficulty);
+
+Position stepInDirection(int direction, Position from);
+int chebyshevDistance(Position a, Position b);
+int manhattanDistance(Position a, Position b);
+int approxDistance(Position a, Position b);
+
+// Rounds to the nearest integer, exact halves to the even neighbour.
+int roundHalfEven(double value);

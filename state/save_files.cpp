@@ -1,0 +1,4 @@
+#include "state/save_files.h"
+
+void saveGame() {}
+int loadGame() { return 0; }

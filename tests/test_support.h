@@ -1,0 +1,44 @@
+#pragma once
+// A fresh program for each test: records, settings, message history and screen
+// reset, a headless back end with an empty key script, a fixed seed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/headless_backend.h"
+#include "shell/screen.h"
+#include "shell/settings.h"
+#include "state/records.h"
+#include "state/rolls.h"
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProgramState();
+        installBackend(&keys);
+        seedRandom(12345);
+    }
+    void TearDown() override { installBackend(nullptr); }
+
+    // Every map cell Wall except an open rectangle of Floor, player in it.
+    static void openMap(int x1, int y1, int x2, int y2) {
+        clearLevel();
+        for (int x = x1; x <= x2; ++x)
+            for (int y = y1; y <= y2; ++y) level.tiles[cellIndex(x, y)] = TileCode::Floor;
+    }
+
+    HeadlessBackend keys;
+};
+
+// Runs a call that must end the program, returning its exit code, or -1 if it returned.
+template <typename F>
+int exitCodeOf(F&& call) {
+    try {
+        call();
+    } catch (const ProgramExit& e) {
+        return e.code;
+    }
+    return -1;
+}

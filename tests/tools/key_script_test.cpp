@@ -1,0 +1,67 @@
+#include "tools/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+TEST(KeyScript, NamedKeysCharactersTextAndRepeats) {
+    const KeyScript s = parseKeyScript("Up PgDn*2 < Q # a comment ends the line\n\"Conan\" Enter F1 F12 Close Space Hash Quote\n");
+    ASSERT_EQ(s.error, "");
+    const std::vector<std::string> expected{"\xFFH", "\xFFQ", "\xFFQ", "<", "Q", "C", "o", "n", "a", "n",
+                                            "\r", "\xFF;", "\xFFX", "\xFFk", " ", "#", "\""};
+    EXPECT_EQ(s.keys, expected);
+}
+
+TEST(KeyScript, MistakesAreReportedWithTheirLine) {
+    struct Case { const char* text; const char* error; };
+    for (const Case c : {Case{"Up\nUpp", "line 2: unknown key \"Upp\""}, Case{"\"open", "line 1: a quoted text has no closing quote"},
+                         Case{"Up*0", "line 1: bad repeat count in \"Up*0\""}, Case{"x*abc", "line 1: bad repeat count in \"x*abc\""}}) {
+        const KeyScript s = parseKeyScript(c.text);
+        EXPECT_EQ(s.error, c.error) << c.text;
+        EXPECT_TRUE(s.keys.empty());
+    }
+}
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult runRunner(const std::string& args) {
+    const std::string command = std::string(GRAVEMIRE_RUNNER) + " " + args + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+    const int raw = pclose(pipe.release());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+}
+
+}  // namespace
+
+TEST(ScriptedRunner, SameSeedAndKeysGiveTheSameScreen) {
+    const RunResult a = runRunner("--seed 42 --script 'S + Down Right Q'");
+    const RunResult b = runRunner("--seed 42 --script 'S + Down Right Q'");
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.output, b.output);
+    EXPECT_NE(a.output.find("Sound on."), std::string::npos);
+    EXPECT_EQ(std::count(a.output.begin(), a.output.end(), '\n'), 60);
+}
+
+TEST(ScriptedRunner, RefusesBadArguments) {
+    EXPECT_EQ(runRunner("--script Q").status, 2);
+    EXPECT_EQ(runRunner("--seed x --script Q").status, 2);
+    EXPECT_EQ(runRunner("--seed 1 --script 'Nope'").status, 2);
+    EXPECT_EQ(runRunner("--seed 1 --keys /nonexistent/keys.txt").status, 2);
+}
+
+TEST(ScriptedRunner, UsedUpScriptEndsCleanly) {
+    EXPECT_EQ(runRunner("--seed 3 --script 'S'").status, 0);
+}

@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# Drives the real game window on a private X server with synthetic key presses.
+#
+#   bash tests/window/real_window_test.sh path/to/gravemire
+#
+# Each scenario at the bottom is a list of steps: start_game, send, type_text,
+# expect_alive, expect_exit, ... Add a step where the game gains a screen.
+# On a failed check a screenshot is written next to the game binary (or into
+# $GRAVEMIRE_SHOT_DIR) and its path printed.
+
+set -u -o pipefail
+
+readonly TITLE="Gravemire 1.0"
+readonly PAGE_SIZE="640x480"
+readonly WAIT_WINDOW=20   # seconds for the window to appear
+readonly WAIT_EXIT=10     # seconds for the game to end after its last key
+readonly QUIET_TIME=1     # seconds a key that must not end the game is given to do so
+
+if [[ $# -ne 1 ]]; then
+    echo "usage: $0 path/to/gravemire" >&2
+    exit 2
+fi
+GAME=$(realpath -- "$1") || exit 2
+if [[ ! -x $GAME ]]; then
+    echo "FAIL real window test: $1 is not an executable" >&2
+    exit 1
+fi
+SHOT_DIR=${GRAVEMIRE_SHOT_DIR:-$(dirname -- "$GAME")}
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/gravemire-window.XXXXXX") || exit 1
+XVFB_PID=""
+GAME_PID=""
+GAME_DIR=""
+WIN=""
+SCENARIO="setup"
+RUNS=0
+SHOTS=0
+
+log() { printf '[window] %s\n' "$*"; }
+
+cleanup() {
+    stop_game
+    if [[ -n $XVFB_PID ]]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    rm -rf -- "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+screenshot() {
+    [[ -n ${DISPLAY:-} ]] || return 0
+    SHOTS=$((SHOTS + 1))
+    local shot="$SHOT_DIR/real_window_test-failure-$SHOTS.png"
+    if command -v import >/dev/null; then
+        timeout 10 import -window root "$shot" 2>/dev/null || return 0
+    elif command -v xwd >/dev/null && command -v convert >/dev/null; then
+        timeout 10 xwd -root -silent | convert xwd:- "$shot" 2>/dev/null || return 0
+    else
+        log "no screenshot: neither ImageMagick's import nor xwd with convert is installed"
+        return 0
+    fi
+    log "screenshot: $shot"
+}
+
+fail() {
+    echo "[window] check failed in '$SCENARIO': $*" >&2
+    screenshot
+    if [[ -n $GAME_DIR && -s $GAME_DIR/stderr.log ]]; then
+        echo "[window] game's stderr:" >&2
+        sed 's/^/    /' "$GAME_DIR/stderr.log" >&2
+    fi
+    echo "FAIL real window test ($SCENARIO): $*"
+    exit 1
+}
+
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo -n "$@"
+    else
+        return 1
+    fi
+}
+
+ensure_tools() {
+    local missing=()
+    command -v Xvfb >/dev/null || missing+=(xvfb)
+    command -v xdotool >/dev/null || missing+=(xdotool)
+    command -v xwininfo >/dev/null || missing+=(x11-utils)
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+    log "installing ${missing[*]}"
+    local install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}")
+    as_root "${install[@]}" >"$WORK/apt.log" 2>&1 ||
+        { as_root apt-get update -q >>"$WORK/apt.log" 2>&1 && as_root "${install[@]}" >>"$WORK/apt.log" 2>&1; } ||
+        { cat "$WORK/apt.log" >&2; fail "cannot install ${missing[*]} (needs root or password-less sudo)"; }
+}
+
+# Xvfb chooses a free display itself and reports it on the descriptor, so
+# parallel runs cannot pick the same one.
+start_x() {
+    local number_file="$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    local tries=0
+    until [[ -s $number_file ]]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            cat "$WORK/xvfb.log" >&2
+            XVFB_PID=""
+            fail "Xvfb did not start"
+        fi
+        tries=$((tries + 1))
+        [[ $tries -le 100 ]] || fail "Xvfb reported no display within 10 s"
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n1 "$number_file")"
+    timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+    log "X server on $DISPLAY"
+}
+
+game_running() {
+    [[ -n $GAME_PID ]] || return 1
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    # A child that has ended but is not yet reaped still answers kill -0.
+    [[ $(awk '{print $3}' "/proc/$GAME_PID/stat" 2>/dev/null) != Z ]]
+}
+
+window_exists() {
+    xwininfo -id "$WIN" >/dev/null 2>&1
+}
+
+stop_game() {
+    [[ -n $GAME_PID ]] || return 0
+    kill "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
+    GAME_PID=""
+}
+
+# Starts the game in a fresh directory (it writes its saves where it runs)
+# and waits for its window.
+start_game() {
+    stop_game
+    RUNS=$((RUNS + 1))
+    GAME_DIR="$WORK/run$RUNS"
+    mkdir -p "$GAME_DIR"
+    (cd "$GAME_DIR" && exec "$GAME" >stdout.log 2>stderr.log) &
+    GAME_PID=$!
+    WIN=$(timeout "$WAIT_WINDOW" xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n1)
+    if [[ -z $WIN ]]; then
+        game_running || fail "the game ended before showing its window"
+        fail "no window titled '$TITLE' within $WAIT_WINDOW s"
+    fi
+    # Synthetic keys go to the focused window; there is no window manager to focus it.
+    timeout 5 xdotool windowfocus --sync "$WIN" 2>/dev/null || fail "cannot focus the game window"
+    log "game started (pid $GAME_PID, window $WIN)"
+}
+
+expect_window_size() {
+    local want=${1:-$PAGE_SIZE} geometry
+    geometry=$(xwininfo -id "$WIN" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
+    [[ $geometry == "$want" ]] || fail "window is $geometry, expected $want"
+    log "window is $geometry"
+}
+
+# The window shows something other than black: the page reached the screen.
+expect_painted() {
+    if ! command -v import >/dev/null || ! command -v convert >/dev/null; then
+        log "painted check skipped: ImageMagick is not installed"
+        return 0
+    fi
+    local max
+    max=$(timeout 10 import -window "$WIN" png:- 2>/dev/null | convert png:- -format '%[fx:maxima]' info: 2>/dev/null)
+    [[ -n $max ]] || fail "cannot capture the window"
+    awk -v m="$max" 'BEGIN {exit !(m > 0)}' || fail "the window is black"
+    log "window shows the page"
+}
+
+# Presses keys by their X names, e.g. send q Escape shift+q F12.
+send() {
+    game_running || fail "the game is not running to receive: $*"
+    log "key $*"
+    # The window may close while the last key is still being released;
+    # whether that was right is for the next step to judge.
+    timeout 10 xdotool key --window "$WIN" --delay 50 "$@" 2>"$WORK/xdotool.log" ||
+        ! window_exists || fail "xdotool could not send: $* ($(head -c 300 "$WORK/xdotool.log"))"
+}
+
+# Types text as the keyboard would, shifts and all.
+type_text() {
+    game_running || fail "the game is not running to receive: $1"
+    log "type '$1'"
+    timeout 30 xdotool type --window "$WIN" --delay 50 -- "$1" 2>"$WORK/xdotool.log" ||
+        ! window_exists || fail "xdotool could not type: $1 ($(head -c 300 "$WORK/xdotool.log"))"
+}
+
+expect_alive() {
+    sleep "${1:-$QUIET_TIME}"
+    if ! game_running; then
+        local status=0
+        wait "$GAME_PID" 2>/dev/null || status=$?
+        GAME_PID=""
+        fail "the game ended (status $status) when it should still run"
+    fi
+    log "still running"
+}
+
+expect_exit() {
+    local want=$1 tries=0 status=0
+    while game_running; do
+        tries=$((tries + 1))
+        [[ $tries -le $((WAIT_EXIT * 10)) ]] || fail "the game did not end within $WAIT_EXIT s"
+        sleep 0.1
+    done
+    wait "$GAME_PID" 2>/dev/null || status=$?
+    GAME_PID=""
+    [[ $status -eq $want ]] || fail "the game ended with status $status, expected $want"
+    log "ended with status $status"
+}
+
+scenario() {
+    SCENARIO=$1
+    log "--- $1"
+}
+
+# ---------------------------------------------------------------- scenarios
+
+quit_with_capital_q() {
+    scenario "Q quits, q and Esc do not"
+    start_game
+    expect_window_size
+    expect_painted
+    send q
+    expect_alive
+    send Escape
+    expect_alive
+    send shift+q
+    expect_exit 0
+}
+
+quit_with_f12() {
+    scenario "F12 quits"
+    start_game
+    send F12
+    expect_exit 0
+}
+
+ensure_tools
+start_x
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY
+
+quit_with_capital_q
+quit_with_f12
+
+echo "PASS real window test"

@@ -1,0 +1,98 @@
+// Runs the real game on the headless back end from a seed and a key script, in
+// the current directory, and writes the final screen as text (and as PNG).
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "shell/headless_backend.h"
+#include "shell/png_writer.h"
+#include "shell/screen.h"
+#include "shell/startup.h"
+#include "tools/key_script.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: gravemire-run --seed N (--keys FILE | --script TEXT) [--screen FILE] [--png FILE]\n"
+    "  Plays the game headless from the seed and the key script, then prints the\n"
+    "  final screen (or writes it to --screen FILE) and optionally a PNG of it.\n";
+
+int usage(std::string_view problem) {
+    std::cerr << "gravemire-run: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::uint32_t> seed;
+    std::string scriptText, screenPath, pngPath;
+    bool haveScript = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--seed" && hasValue) {
+            const std::string_view v = argv[++i];
+            std::uint32_t n = 0;
+            const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc{} || ptr != v.data() + v.size()) return usage("the seed must be a whole number from 0 to 4294967295");
+            seed = n;
+        } else if (arg == "--keys" && hasValue) {
+            std::ifstream file(argv[++i], std::ios::binary);
+            if (!file) return usage("cannot read the key script " + std::string(argv[i]));
+            std::ostringstream content;
+            content << file.rdbuf();
+            scriptText = content.str();
+            haveScript = true;
+        } else if (arg == "--script" && hasValue) {
+            scriptText = argv[++i];
+            haveScript = true;
+        } else if (arg == "--screen" && hasValue) {
+            screenPath = argv[++i];
+        } else if (arg == "--png" && hasValue) {
+            pngPath = argv[++i];
+        } else {
+            return usage("unknown or incomplete option " + std::string(arg));
+        }
+    }
+    if (!seed) return usage("--seed is required, so that a run can be replayed");
+    if (!haveScript) return usage("a key script is required (--keys or --script)");
+
+    const KeyScript script = parseKeyScript(scriptText);
+    if (!script.error.empty()) return usage("key script, " + script.error);
+
+    HeadlessBackend headless;
+    headless.pushKeys(script.keys);
+    installBackend(&headless);
+    int code = 0;
+    try {
+        code = runGame(seed);
+        std::cerr << "gravemire-run: the game ended with exit code " << code << "\n";
+    } catch (const KeyScriptExhausted&) {
+        std::cerr << "gravemire-run: the key script is used up; the game was waiting for a key\n";
+    }
+
+    const std::string text = screenText();
+    if (screenPath.empty()) {
+        std::cout << text;
+    } else {
+        std::ofstream out(screenPath, std::ios::binary);
+        out << text;
+        if (!out) {
+            std::cerr << "gravemire-run: cannot write " << screenPath << "\n";
+            return 1;
+        }
+    }
+    if (!pngPath.empty() && !writePng(pngPath, page(visiblePageIndex()))) {
+        std::cerr << "gravemire-run: cannot write " << pngPath << "\n";
+        return 1;
+    }
+    return code;
+}

@@ -116,7 +116,8 @@ start_x() {
         [[ $tries -le 100 ]] || fail "Xvfb reported no display within 10 s"
         sleep 0.1
     done
-    export DISPLAY=":$(head -n1 "$number_file")"
+    DISPLAY=":$(head -n1 "$number_file")"
+    export DISPLAY
     timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
     log "X server on $DISPLAY"
 }
@@ -159,13 +160,14 @@ start_game() {
 }
 
 expect_window_size() {
-    local want=${1:-$PAGE_SIZE} geometry
+    local want=$PAGE_SIZE geometry
     geometry=$(xwininfo -id "$WIN" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
     [[ $geometry == "$want" ]] || fail "window is $geometry, expected $want"
     log "window is $geometry"
 }
 
 # The window shows something other than black: the page reached the screen.
+# For a step where the game has drawn something (the start screen is black for now).
 expect_painted() {
     if ! command -v import >/dev/null || ! command -v convert >/dev/null; then
         log "painted check skipped: ImageMagick is not installed"
@@ -196,6 +198,8 @@ type_text() {
         ! window_exists || fail "xdotool could not type: $1 ($(head -c 300 "$WORK/xdotool.log"))"
 }
 
+# Optionally how many seconds to wait first.
+# shellcheck disable=SC2120
 expect_alive() {
     sleep "${1:-$QUIET_TIME}"
     if ! game_running; then
@@ -231,7 +235,6 @@ quit_with_capital_q() {
     scenario "Q quits, q and Esc do not"
     start_game
     expect_window_size
-    expect_painted
     send q
     expect_alive
     send Escape

@@ -88,5 +88,5 @@ TEST_F(Screen, PixelBoxesAreClipped) {
 TEST_F(Screen, TextReadBackIsUtf8) {
     locate(1, 1);
     print("\x01\xB2\xC9 A");
-    EXPECT_EQ(screenText().substr(0, 12), "\u263A\u2593\u2554 A");
+    EXPECT_EQ(screenText().substr(0, 11), "\u263A\u2593\u2554 A");
 }

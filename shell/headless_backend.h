@@ -1,9 +1,15 @@
 #pragma once
 // The back end for tests, benchmarks and scripted runs: keys from a script,
 // pages stay in memory, waits advance a virtual clock instead of sleeping.
+//
+// The script is typed like a person would: a key is pressed only when the game
+// waits for one (or has polled for a while and found nothing), so a screen that
+// discards the waiting keys takes only what was pressed so far, not the rest of
+// the script.
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/backend.h"
@@ -13,11 +19,12 @@ struct KeyScriptExhausted {};
 
 class HeadlessBackend : public Backend {
 public:
-    void pushKey(std::string keyText) { keys_.push_back(std::move(keyText)); }
+    void pushKey(std::string keyText) { script_.push_back(std::move(keyText)); }
     void pushKeys(const std::vector<std::string>& keyTexts);
     // Each byte of the text as its own key, as if typed.
     void type(std::string_view text);
-    std::size_t pendingKeys() const { return keys_.size(); }
+    // Keys of the script not yet taken by the game, pressed or not.
+    std::size_t pendingKeys() const { return script_.size() + pressed_.size(); }
     const std::string& title() const { return title_; }
     int presentCount() const { return presents_; }
 
@@ -29,9 +36,12 @@ public:
     void present(const Page&) override { ++presents_; }
 
 private:
-    // Polls in a row that found nothing before the game counts as idle.
-    static constexpr int kIdlePollLimit = 2000;
-    std::deque<std::string> keys_;
+    void pressNext();
+
+    // Empty polls in a row after which the next key is pressed anyway.
+    static constexpr int kPatience = 50;
+    std::deque<std::string> script_;
+    std::deque<std::string> pressed_;
     std::string title_;
     long long clockMs_ = 0;
     int emptyPolls_ = 0;

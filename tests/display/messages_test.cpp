@@ -75,11 +75,16 @@ TEST_F(MessageBox, PrintCenteredRoundsHalvesToEven) {
     }
 }
 
-TEST_F(MessageBox, NoticeWaitsTakesAllKeysAndErasesItself) {
+TEST_F(MessageBox, NoticeTakesTheKeyThatEndsItAndErasesItself) {
     keys.pushKeys({"x", "y", "z"});
     showNotice("Evaluation failed.");
-    EXPECT_EQ(keys.pendingKeys(), 0u);
+    EXPECT_EQ(keys.pendingKeys(), 2u);  // the next keys are still to come
+    EXPECT_EQ(inkey(), "");
+    EXPECT_EQ(keys.pendingKeys(), 2u);
     EXPECT_EQ(screenRow(58), std::string(80, ' '));
+    showNotice("Second.");
+    showNotice("Third.");
+    EXPECT_EQ(keys.pendingKeys(), 0u);
     // With no key to end the wait, a scripted run stops cleanly instead of hanging.
     EXPECT_THROW(showNotice("Nothing to drop."), KeyScriptExhausted);
     EXPECT_EQ(screenRow(58).substr(1, 16), "Nothing to drop.");

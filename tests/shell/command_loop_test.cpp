@@ -111,6 +111,9 @@ TEST_F(CommandLoop, EveryRowHasItsOwnKey) {
 }
 
 TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {
+    keys.pushKey(key::Enter);  // accept the rolled character
+    keys.type("Hero");
+    keys.pushKey(key::Enter);
     keys.pushKeys({"q", key::Esc, key::Close, "+", "Q"});
     EXPECT_EQ(runGame(7u), 0);
     EXPECT_EQ(keys.title(), "Gravemire 1.0");
@@ -118,6 +121,8 @@ TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {
 }
 
 TEST_F(CommandLoop, RunWaitingForKeysEndsWhenTheScriptIsUsedUp) {
-    keys.pushKeys({"+"});
+    keys.pushKey(key::Enter);
+    keys.type("Hero");
+    keys.pushKeys({key::Enter, "+"});
     EXPECT_THROW(runGame(7u), KeyScriptExhausted);
 }

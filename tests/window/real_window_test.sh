@@ -231,10 +231,20 @@ scenario() {
 
 # ---------------------------------------------------------------- scenarios
 
+# From the start of the program to the map of a new game.
+new_game() {
+    expect_painted
+    send Return        # accept the rolled character
+    type_text "Hero"
+    send Return
+    expect_alive
+}
+
 quit_with_capital_q() {
     scenario "Q quits, q and Esc do not"
     start_game
     expect_window_size
+    new_game
     send q
     expect_alive
     send Escape
@@ -246,6 +256,7 @@ quit_with_capital_q() {
 quit_with_f12() {
     scenario "F12 quits"
     start_game
+    new_game
     send F12
     expect_exit 0
 }

@@ -1,9 +1,321 @@
 #pragma once
 // The item catalog and the generators that turn a category and type into an item.
+// Every table lists its rows in the order the game numbers them.
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "state/item.h"
+#include "state/records.h"
+
+namespace WeaponSkill {
+inline constexpr std::int32_t Melee = 1, Sword = 2, Axe = 3, Spear = 4;
+inline constexpr std::int32_t Mace = 5, Flail = 6, Bow = 7, Crossbow = 8;
+}  // namespace WeaponSkill
+
+namespace PotionEffect {
+inline constexpr std::int32_t Strength = 1, Endurance = 2, Dexterity = 3, Agility = 4;
+inline constexpr std::int32_t Intelligence = 5, Vision = 6, HitPoints = 7;
+}  // namespace PotionEffect
+
+namespace catalog {
+
+// Coins carry coinMultiple x randomRange(1, level) and weigh what they count.
+struct SupplyRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t quantity;
+    std::int32_t evaluated;
+    std::int32_t healthValue;
+    std::int32_t weight;
+    std::int32_t coinMultiple;  // 0 for food
+};
+
+inline constexpr std::array<SupplyRow, 5> kSupplies{{
+    {101, "Hunk of meat", 1, 1, 25, 0, 0},
+    {102, "Bottle of ale", 1, 1, 10, 2, 0},
+    {103, "Bread", 1, 1, 5, 0, 0},
+    {104, "Some coins", 0, 0, 0, 0, 2},
+    {105, "Bag of coins", 0, 0, 0, 0, 5},
+}};
+
+// worthBound caps the random part of the experience an evaluation pays.
+struct JewelRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t worthBound;
+};
+
+inline constexpr std::int32_t kNecklaceWeight = 2;
+inline constexpr std::array<JewelRow, 8> kNecklaces{{
+    {201, "Ruby Necklace", 50},
+    {202, "Diamond Necklace", 200},
+    {203, "Emerald Necklace", 30},
+    {204, "Topaz Necklace", 20},
+    {205, "Silver Necklace", 50},
+    {206, "Gold Necklace", 100},
+    {207, "Bronze Necklace", 10},
+    {208, "Copper Necklace", 5},
+}};
+
+inline constexpr std::int32_t kRingWeight = 1;
+inline constexpr std::array<JewelRow, 8> kRings{{
+    {401, "Ruby Ring", 60},
+    {402, "Diamond Ring", 150},
+    {403, "Emerald Ring", 30},
+    {404, "Topaz Ring", 20},
+    {405, "Silver Ring", 50},
+    {406, "Gold Ring", 100},
+    {407, "Bronze Ring", 10},
+    {408, "Copper Ring", 5},
+}};
+
+// What a worn jewel's modifier is added to.
+struct BonusKindRow {
+    std::int32_t code;
+    std::string_view label;
+    std::int32_t Player::*field;
+};
+
+inline constexpr std::array<BonusKindRow, 31> kBonusKinds{{
+    {1, "Str", &Player::strengthMod},
+    {2, "End", &Player::enduranceMod},
+    {3, "Dex", &Player::dexterityMod},
+    {4, "Agl", &Player::agilityMod},
+    {5, "Int", &Player::intelligenceMod},
+    {6, "Vision", &Player::visionMod},
+    {7, "Melee", &Player::meleeCombatMod},
+    {8, "Dodge", &Player::dodgeMod},
+    {9, "Scan", &Player::scanMod},
+    {10, "Sword", &Player::swordMod},
+    {11, "Axe", &Player::axeMod},
+    {12, "Spear", &Player::spearMod},
+    {13, "Mace", &Player::maceMod},
+    {14, "Flail", &Player::flailMod},
+    {15, "Bow", &Player::bowMod},
+    {16, "CBow", &Player::crossbowMod},
+    {17, "Shield", &Player::shieldMod},
+    {18, "Cbt Aware", &Player::combatAwarenessMod},
+    {19, "Stealth", &Player::stealthMod},
+    {20, "Search", &Player::searchMod},
+    {21, "Disarm Trap", &Player::disarmTrapMod},
+    {22, "Picklock", &Player::picklockMod},
+    {23, "Rd Ancient", &Player::readAncientMod},
+    {24, "Eval", &Player::evaluateMagicItemMod},
+    {25, "Use Magic", &Player::useMagicItemMod},
+    {26, "Armor", &Player::armorMod},
+    {27, "Defense", &Player::defenseMod},
+    {28, "To-Hit", &Player::toHitMod},
+    {29, "Magic Def", &Player::magicDefenseMod},
+    {30, "Magic Attack", &Player::magicAttackMod},
+    {31, "Damage", &Player::damageMod},
+}};
+
+struct NamedType {
+    std::int32_t typeId;
+    std::string_view name;
+};
+
+// A potion's colour says nothing about its effect, which is drawn on its own.
+inline constexpr std::int32_t kPotionWeight = 2;
+inline constexpr std::array<NamedType, 8> kPotions{{
+    {301, "Red Potion"},
+    {302, "Yellow Potion"},
+    {303, "Green Potion"},
+    {304, "Blue Potion"},
+    {305, "Magenta Potion"},
+    {306, "Cyan Potion"},
+    {307, "White Potion"},
+    {308, "Black Potion"},
+}};
+
+inline constexpr std::int32_t kWandWeight = 1;
+inline constexpr std::array<NamedType, 1> kWands{{{501, "Wand"}}};
+
+struct WeaponRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t hands;
+    std::int32_t damage;
+    std::int32_t strengthNeeded;
+    std::int32_t skill;  // WeaponSkill
+    std::int32_t weight;
+};
+
+inline constexpr std::array<WeaponRow, 49> kWeapons{{
+    {601, "Club", 1, 4, 50, WeaponSkill::Melee, 1},
+    {602, "War Club", 1, 8, 65, WeaponSkill::Melee, 1},
+    {603, "Cudgel", 1, 5, 55, WeaponSkill::Melee, 1},
+    {604, "Dagger", 1, 4, 50, WeaponSkill::Melee, 1},
+    {605, "Long Knife", 1, 6, 60, WeaponSkill::Melee, 1},
+    {606, "Smal Sword", 1, 4, 50, WeaponSkill::Sword, 2},
+    {607, "Short Sword", 1, 6, 65, WeaponSkill::Sword, 2},
+    {608, "Rapier", 1, 9, 80, WeaponSkill::Sword, 3},
+    {609, "Broadsword", 1, 10, 100, WeaponSkill::Sword, 4},
+    {610, "Scimitar", 1, 10, 90, WeaponSkill::Sword, 3},
+    {611, "Katana", 2, 12, 120, WeaponSkill::Sword, 4},
+    {612, "Longsword", 2, 14, 140, WeaponSkill::Sword, 4},
+    {613, "Claymore", 2, 16, 160, WeaponSkill::Sword, 5},
+    {614, "Greatsword", 2, 18, 180, WeaponSkill::Sword, 5},
+    {615, "Odinsword", 2, 20, 190, WeaponSkill::Sword, 6},
+    {616, "Hellguard", 2, 30, 200, WeaponSkill::Sword, 6},
+    {617, "Quarter-staff", 1, 4, 50, WeaponSkill::Spear, 1},
+    {618, "Long Staff", 2, 6, 60, WeaponSkill::Spear, 2},
+    {619, "Polearm", 2, 8, 80, WeaponSkill::Spear, 2},
+    {620, "Light Spear", 2, 7, 70, WeaponSkill::Spear, 2},
+    {621, "Heavy Spear", 2, 9, 90, WeaponSkill::Spear, 2},
+    {622, "Trident", 2, 10, 100, WeaponSkill::Spear, 3},
+    {623, "Glaive", 2, 12, 110, WeaponSkill::Spear, 3},
+    {624, "Hand Axe", 1, 6, 50, WeaponSkill::Axe, 1},
+    {625, "Battle Axe", 1, 9, 80, WeaponSkill::Axe, 2},
+    {626, "Gothic Battle Axe", 2, 10, 100, WeaponSkill::Axe, 3},
+    {627, "War Axe", 2, 12, 110, WeaponSkill::Axe, 3},
+    {628, "Halberd", 2, 14, 120, WeaponSkill::Axe, 3},
+    {629, "Poleaxe", 2, 16, 140, WeaponSkill::Axe, 3},
+    {630, "Small Mace", 1, 5, 50, WeaponSkill::Mace, 2},
+    {631, "Battle Mace", 1, 7, 60, WeaponSkill::Mace, 2},
+    {632, "Spiked Mace", 1, 9, 70, WeaponSkill::Mace, 3},
+    {633, "Double-ball Mace", 1, 10, 80, WeaponSkill::Mace, 4},
+    {634, "War Hammer", 1, 12, 100, WeaponSkill::Mace, 2},
+    {635, "Maul", 2, 14, 140, WeaponSkill::Mace, 1},
+    {636, "Ball Flail", 1, 6, 60, WeaponSkill::Flail, 3},
+    {637, "Spiked Flail", 1, 10, 80, WeaponSkill::Flail, 4},
+    {638, "Morningstar", 1, 12, 90, WeaponSkill::Flail, 4},
+    {639, "Bull Whip", 1, 4, 50, WeaponSkill::Flail, 1},
+    {640, "Battle Flail", 2, 14, 120, WeaponSkill::Flail, 4},
+    {641, "Bishop Flail", 2, 16, 140, WeaponSkill::Flail, 5},
+    {642, "Sling", 2, 4, 50, WeaponSkill::Bow, 1},
+    {643, "Short Bow", 2, 8, 80, WeaponSkill::Bow, 1},
+    {644, "Long Bow", 2, 10, 120, WeaponSkill::Bow, 2},
+    {645, "Bone Bow", 2, 12, 70, WeaponSkill::Bow, 3},
+    {646, "Adamine Bow", 2, 14, 140, WeaponSkill::Bow, 4},
+    {647, "Light Crossbow", 2, 11, 100, WeaponSkill::Crossbow, 2},
+    {648, "Heavy Crossbow", 2, 14, 160, WeaponSkill::Crossbow, 4},
+    {649, "Barrel Crossbow", 2, 16, 180, WeaponSkill::Crossbow, 6},
+}};
+
+inline constexpr std::array<NamedType, 8> kWeaponSkills{{
+    {WeaponSkill::Melee, "Melee"},
+    {WeaponSkill::Sword, "Sword"},
+    {WeaponSkill::Axe, "Axe"},
+    {WeaponSkill::Spear, "Spear"},
+    {WeaponSkill::Mace, "Mace"},
+    {WeaponSkill::Flail, "Flail"},
+    {WeaponSkill::Bow, "Bow"},
+    {WeaponSkill::Crossbow, "Crossbow"},
+}};
+
+// Armor and shields of one row share class, strength and weight.
+struct ArmorRow {
+    std::int32_t armorTypeId;
+    std::string_view armorName;
+    std::int32_t shieldTypeId;
+    std::string_view shieldName;
+    std::int32_t armorClass;
+    std::int32_t strengthNeeded;
+    std::int32_t weight;
+};
+
+inline constexpr std::array<ArmorRow, 7> kArmors{{
+    {701, " Leather Armor", 801, "Leather shld", 2, 50, 1},
+    {702, "Cuirboli Armor", 802, "Cuirboli shld", 3, 80, 2},
+    {703, "Ring Armor", 803, "Ring shld", 4, 100, 3},
+    {704, "Brigantine Armor", 804, "Brigantine shld", 5, 140, 4},
+    {705, "Chain Armor", 805, "Chain shld", 6, 160, 5},
+    {706, "Scale Armor", 806, "Scale shld", 7, 200, 6},
+    {707, "Plate Armor", 807, "Plate shld", 8, 250, 7},
+}};
+
+// Where armor and shields keep their words: they differ only in the two defence words.
+struct ProtectionWords {
+    int evaluated, armorClass, defenseMod, defenseMagic, magicMod, strengthNeeded, cursed, difficulty, weight;
+};
+
+inline constexpr ProtectionWords kArmorWords{
+    word::armor::evaluated,    word::armor::armorClass, word::armor::defenseMod,
+    word::armor::defenseMagic, word::armor::magicMod,   word::armor::strengthNeeded,
+    word::armor::cursed,       word::armor::difficulty, word::armor::weight,
+};
+inline constexpr ProtectionWords kShieldWords{
+    word::shield::evaluated,    word::shield::armorClass, word::shield::defenseMod,
+    word::shield::defenseMagic, word::shield::magicMod,   word::shield::strengthNeeded,
+    word::shield::cursed,       word::shield::difficulty, word::shield::weight,
+};
+
+// A light burns fuelMultiple x randomRange(100, 500) turns.
+struct LightRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t fuelMultiple;
+    std::int32_t lightRadius;
+    std::int32_t weight;
+};
+
+inline constexpr std::array<LightRow, 2> kLights{{
+    {51, "Lantern", 10, 2, 2},
+    {52, "Torch", 5, 1, 1},
+}};
+
+struct AmmunitionRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t firstLauncher;  // the weapon types that shoot it
+    std::int32_t lastLauncher;
+};
+
+inline constexpr std::int32_t kAmmunitionWeight = 1;
+inline constexpr std::array<AmmunitionRow, 3> kAmmunition{{
+    {71, "Bolts", 647, 649},
+    {72, "Arrows", 643, 646},
+    {73, "Pebbles", 642, 642},
+}};
+
+// Every scroll is called "Scroll" until it is evaluated.
+inline constexpr std::string_view kScrollName = "Scroll";
+inline constexpr std::int32_t kScrollWeight = 0;
+inline constexpr std::array<NamedType, 22> kScrolls{{
+    {1001, "Scroll of Healing"},
+    {1002, "Scroll of Melee"},
+    {1003, "Scroll of Dodge"},
+    {1004, "Scroll of Scan"},
+    {1005, "Scroll of Sword"},
+    {1006, "Scroll of Axe"},
+    {1007, "Scroll of Spear"},
+    {1008, "Scroll of Mace"},
+    {1009, "Scroll of Flail"},
+    {1010, "Scroll of Bow"},
+    {1011, "Scroll of Crossbow"},
+    {1012, "Scroll of Shield"},
+    {1013, "Scroll of Combat Aware"},
+    {1014, "Scroll of Improve Stealth"},
+    {1015, "Scroll of Improve Search"},
+    {1016, "Scroll of Improve Disarm"},
+    {1017, "Scroll of Improve Picklock"},
+    {1018, "Scroll of Improve Read Ancient"},
+    {1019, "Scroll of Improve Eval"},
+    {1020, "Scroll of Improve Use Magic"},
+    {1021, "Scroll of Lift Curse"},
+    {1022, "Scroll of Teleport"},
+}};
+
+}  // namespace catalog
+
+// Catalog rows by type number, nullptr for a number the catalog does not hold.
+// Monster gear reads the same rows: weapon 4000 + k is weaponRow(600 + k), armor
+// 3000 + k is armorRow(700 + k).
+const catalog::SupplyRow* supplyRow(int typeId);
+const catalog::WeaponRow* weaponRow(int typeId);
+const catalog::ArmorRow* armorRow(int typeId);   // 701..707
+const catalog::ArmorRow* shieldRow(int typeId);  // 801..807
+const catalog::LightRow* lightRow(int typeId);
+bool isFood(int typeId);
+
+// The Player field a jewel bonus of this kind changes, nullptr outside 1..31.
+std::int32_t Player::*bonusKindField(int code);
+std::string_view bonusKindLabel(int code);  // empty outside 1..31
+// The ammunition type a weapon shoots, 0 when it is no launcher.
+int ammunitionForLauncher(int weaponTypeId);
 
 void scatterItems();
 void placeRandomItem(int x, int y);

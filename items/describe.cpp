@@ -1,8 +1,171 @@
 #include "items/describe.h"
 
-std::string describeItem(const Item&) { return {}; }
-std::uint32_t itemColor(const Item&) { return 0xFFFFFF; }
-std::string bonusKindName(const Item&) { return {}; }
-std::string potionEffectName(const Item&) { return {}; }
-std::string scrollTitle(const Item&) { return {}; }
-std::string weaponSkillName(const Item&) { return {}; }
+#include <array>
+#include <string_view>
+
+#include "display/messages.h"
+#include "items/catalog.h"
+#include "shell/screen.h"
+
+namespace {
+
+std::string number(int n) { return std::to_string(n); }
+
+// A bonus reads "+0" or "+3", a malus "-3".
+std::string signedNumber(int n) { return n >= 0 ? "+" + number(n) : number(n); }
+
+std::string trimmedName(const Item& item) { return trimSpaces(itemName(item)); }
+
+// An unevaluated item hides everything but its surface.
+std::string marked(const Item& item, int evaluatedWord) {
+    return (item.props[evaluatedWord] == 0 ? "* " : "") + trimmedName(item);
+}
+
+std::string cursedSuffix(const Item& item, int cursedWord) { return item.props[cursedWord] == 1 ? " Cursed" : ""; }
+
+std::string describeSupply(const Item& item) {
+    std::string text = marked(item, word::supply::evaluated);
+    if (isFood(item.typeId)) text += " (" + number(item.props[word::supply::healthValue]) + " health)";
+    return text;
+}
+
+std::string describeJewel(const Item& item) {
+    std::string text = marked(item, word::jewel::evaluated);
+    if (item.props[word::jewel::evaluated] == 0) return text;
+    return text + " (" + bonusKindName(item) + " " + signedNumber(item.props[word::jewel::modifier]) + ")" +
+           cursedSuffix(item, word::jewel::cursed);
+}
+
+std::string describePotion(const Item& item) {
+    std::string text = marked(item, word::potion::evaluated);
+    if (item.props[word::potion::evaluated] == 0) return text;
+    return text + " of " + potionEffectName(item) + " (" + signedNumber(item.props[word::potion::modifier]) + ")";
+}
+
+std::string describeWand(const Item& item) {
+    std::string text = marked(item, word::wand::evaluated);
+    if (item.props[word::wand::evaluated] == 0) return text;
+    return text + " (Chg: " + number(item.props[word::wand::charges]) + ", Dam: " +
+           number(item.props[word::wand::damage]) + ")";
+}
+
+std::string describeWeapon(const Item& item) {
+    std::string text = marked(item, word::weapon::evaluated);
+    if (item.props[word::weapon::evaluated] == 0) return text;
+    return text + " (" + signedNumber(item.props[word::weapon::toHitMod]) + ", " +
+           signedNumber(item.props[word::weapon::damageMod]) + ")" + cursedSuffix(item, word::weapon::cursed);
+}
+
+std::string describeArmor(const Item& item) {
+    std::string text = marked(item, word::armor::evaluated);
+    if (item.props[word::armor::evaluated] == 0) return text;
+    return text + " AC: " + number(item.props[word::armor::armorClass]) + " (" +
+           signedNumber(item.props[word::armor::defenseMod]) + ")" + cursedSuffix(item, word::armor::cursed);
+}
+
+std::string describeShield(const Item& item) {
+    std::string text = marked(item, word::shield::evaluated);
+    if (item.props[word::shield::evaluated] == 0) return text;
+    return text + " AC: " + number(item.props[word::shield::armorClass]) + " (" +
+           signedNumber(item.props[word::shield::defenseMod]) + ")" + cursedSuffix(item, word::shield::cursed);
+}
+
+std::string describeLight(const Item& item) {
+    std::string text = trimmedName(item);
+    if (lightRow(item.typeId) != nullptr) text += " (" + number(item.props[word::light::turnsLeft]) + " turns)";
+    return text;
+}
+
+std::string describeAmmunition(const Item& item) {
+    return trimmedName(item) + " (" + number(item.props[word::ammunition::count]) + ")";
+}
+
+std::string describeScroll(const Item& item) {
+    if (item.props[word::scroll::evaluated] == 0) return "* " + trimmedName(item);
+    return scrollTitle(item);
+}
+
+struct CategoryLook {
+    std::int32_t category;
+    std::uint32_t color;
+    std::string (*describe)(const Item&);
+};
+
+constexpr std::array<CategoryLook, 11> kCategoryLooks{{
+    {ItemCategory::Supply, 0xFA8072, describeSupply},
+    {ItemCategory::Necklace, 0x00C78C, describeJewel},
+    {ItemCategory::Potion, 0xE3701A, describePotion},
+    {ItemCategory::Ring, 0x00CED1, describeJewel},
+    {ItemCategory::Wand, 0xC0C0C0, describeWand},
+    {ItemCategory::Weapon, 0xFFD700, describeWeapon},
+    {ItemCategory::Armor, 0x00C957, describeArmor},
+    {ItemCategory::Light, 0xFFFF00, describeLight},
+    {ItemCategory::Ammunition, 0xFF0000, describeAmmunition},
+    {ItemCategory::Shield, 0x20B2AA, describeShield},
+    {ItemCategory::Scroll, 0xD2B48C, describeScroll},
+}};
+
+constexpr std::uint32_t kPlainColor = 0xFFFFFF;
+
+const CategoryLook* lookOf(const Item& item) {
+    for (const CategoryLook& look : kCategoryLooks) {
+        if (look.category == item.category) return &look;
+    }
+    return nullptr;
+}
+
+struct PotionEffectNames {
+    std::int32_t effect;
+    std::string_view uncursed;
+    std::string_view cursed;
+};
+
+constexpr std::array<PotionEffectNames, 7> kPotionEffectNames{{
+    {PotionEffect::Strength, "Improve Str", "Decrease Str"},
+    {PotionEffect::Endurance, "Improve End", "Decrease End"},
+    {PotionEffect::Dexterity, "Improve Dex", "Decrease Dex"},
+    {PotionEffect::Agility, "Improve Agl", "Decrease Agl"},
+    {PotionEffect::Intelligence, "Improve Int", "Decrease Int"},
+    {PotionEffect::Vision, "Improve Vis", "Decrease Vis"},
+    {PotionEffect::HitPoints, "Health", "Damage"},
+}};
+
+std::string nameFrom(const auto& table, int typeId) {
+    for (const catalog::NamedType& row : table) {
+        if (row.typeId == typeId) return std::string(row.name);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string describeItem(const Item& item) {
+    const CategoryLook* look = lookOf(item);
+    if (look == nullptr) return {};
+    std::string text = look->describe(item);
+    if (!text.empty()) setColor(look->color, 0x000000);
+    return text;
+}
+
+std::uint32_t itemColor(const Item& item) {
+    const CategoryLook* look = lookOf(item);
+    return look != nullptr ? look->color : kPlainColor;
+}
+
+std::string bonusKindName(const Item& item) {
+    const std::string_view label = bonusKindLabel(item.props[word::jewel::bonusKind]);
+    return label.empty() ? "No effect" : std::string(label);
+}
+
+std::string potionEffectName(const Item& item) {
+    for (const PotionEffectNames& row : kPotionEffectNames) {
+        if (row.effect == item.props[word::potion::effect]) {
+            return std::string(item.props[word::potion::cursed] == 1 ? row.cursed : row.uncursed);
+        }
+    }
+    return {};
+}
+
+std::string scrollTitle(const Item& item) { return nameFrom(catalog::kScrolls, item.typeId); }
+
+std::string weaponSkillName(const Item& item) { return nameFrom(catalog::kWeaponSkills, item.props[word::weapon::skill]); }

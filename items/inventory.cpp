@@ -1,16 +1,453 @@
 #include "items/inventory.h"
 
-void inventoryCommand() {}
-void drawInventoryScreen() {}
-void drawInventoryBar() {}
-std::string promptKey(std::string_view) { return {}; }
-void examineItem(Item&) {}
-int isEvaluated(const Item&) { return 0; }
-int evaluationDifficulty(const Item&) { return 0; }
-void evaluateItem(Item&) {}
-void markEvaluated(Item&) {}
-int firstFreeSlot() { return -1; }
-void pickUp() {}
-void dropItem(Item&, int, int, int) {}
-Position findDropSpot(int, int) { return {-1, -1}; }
-int cellAcceptsItem(int, int) { return 0; }
+#include <array>
+#include <vector>
+
+#include "display/messages.h"
+#include "items/catalog.h"
+#include "items/describe.h"
+#include "items/equipment.h"
+#include "shell/screen.h"
+#include "state/records.h"
+#include "state/rolls.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kBlack = 0x000000;
+constexpr int kPromptRow = 58;
+constexpr int kEquipmentSlots = 7;
+
+void blankPromptRow() {
+    locate(kPromptRow, 2);
+    print(std::string(78, ' '));
+}
+
+void printRule(int row) {
+    setColor(kYellow, kBlack);
+    locate(row, 2);
+    print(std::string(78, '-'));
+}
+
+void printLabelled(int row, int column, std::string_view label, const Item& item) {
+    setColor(kWhite, kBlack);
+    locate(row, column);
+    print(label);
+    print(describeItem(item));  // in the item's own colour
+}
+
+// Waits between polls so that an idle window does not spin.
+std::string nextKey() {
+    std::string keyText = inkey();
+    while (keyText.empty()) {
+        waitKey();
+        keyText = inkey();
+    }
+    return keyText;
+}
+
+// The words that hold whether an item is evaluated and how hard that is.
+struct EvaluationWords {
+    std::int32_t category;
+    int evaluated;
+    int difficulty;
+};
+
+constexpr std::array<EvaluationWords, 8> kEvaluationWords{{
+    {ItemCategory::Necklace, word::jewel::evaluated, word::jewel::difficulty},
+    {ItemCategory::Potion, word::potion::evaluated, word::potion::difficulty},
+    {ItemCategory::Ring, word::jewel::evaluated, word::jewel::difficulty},
+    {ItemCategory::Wand, word::wand::evaluated, word::wand::difficulty},
+    {ItemCategory::Weapon, word::weapon::evaluated, word::weapon::difficulty},
+    {ItemCategory::Armor, word::armor::evaluated, word::armor::difficulty},
+    {ItemCategory::Shield, word::shield::evaluated, word::shield::difficulty},
+    {ItemCategory::Scroll, word::scroll::evaluated, word::scroll::difficulty},
+}};
+
+const EvaluationWords* evaluationWordsOf(const Item& item) {
+    for (const EvaluationWords& row : kEvaluationWords) {
+        if (row.category == item.category) return &row;
+    }
+    return nullptr;
+}
+
+bool isJewel(const Item& item) {
+    return item.category == ItemCategory::Necklace || item.category == ItemCategory::Ring;
+}
+
+bool isJewelSlot(const Item& item) {
+    return &item == &player.ringRight || &item == &player.ringLeft || &item == &player.neck;
+}
+
+void payExperience(int amount) {
+    player.experience += amount;
+    player.totalExperience += amount;
+}
+
+// ---- details screen ----
+
+std::string number(int n) { return std::to_string(n); }
+
+std::string curseLine(const Item& item, int cursedWord) {
+    return item.props[cursedWord] == 1 ? "Cursed" : "Not cursed";
+}
+
+using Lines = std::vector<std::string>;
+
+Lines supplyLines(const Item& item) {
+    if (!isFood(item.typeId)) return {};
+    return {"Health: " + number(item.props[word::supply::healthValue])};
+}
+
+Lines jewelLines(const Item& item) {
+    if (item.props[word::jewel::evaluated] == 0) return {"Not evaluated"};
+    Lines lines{"Evaluated", curseLine(item, word::jewel::cursed)};
+    if (item.props[word::jewel::magic] == 0) {
+        lines.emplace_back("Not magic");
+    } else {
+        lines.push_back(bonusKindName(item));
+        lines.push_back("Mod: " + number(item.props[word::jewel::modifier]));
+    }
+    return lines;
+}
+
+Lines potionLines(const Item& item) {
+    if (item.props[word::potion::evaluated] == 0) return {"Not evaluated"};
+    return {"Evaluated", "Effect: " + potionEffectName(item), "Mod: " + number(item.props[word::potion::modifier])};
+}
+
+Lines wandLines(const Item& item) {
+    if (item.props[word::wand::evaluated] == 0) return {"Not evaluated"};
+    return {"Evaluated", "Dam: " + number(item.props[word::wand::damage]),
+            "Charges: " + number(item.props[word::wand::charges])};
+}
+
+Lines weaponLines(const Item& item) {
+    if (item.props[word::weapon::evaluated] == 0) return {"Not evaluated"};
+    return {"Evaluated",
+            curseLine(item, word::weapon::cursed),
+            "Hands: " + number(item.props[word::weapon::hands]),
+            "Str req: " + number(item.props[word::weapon::strengthNeeded]),
+            "Skill: " + weaponSkillName(item),
+            "Damage: " + number(item.props[word::weapon::damage]),
+            "To hit mod: " + number(item.props[word::weapon::toHitMod]),
+            "Damage mod: " + number(item.props[word::weapon::damageMod])};
+}
+
+Lines protectionLines(const Item& item, const catalog::ProtectionWords& at) {
+    if (item.props[at.evaluated] == 0) return {"Not evaluated"};
+    return {"Evaluated",
+            curseLine(item, at.cursed),
+            "Str req: " + number(item.props[at.strengthNeeded]),
+            "AC: " + number(item.props[at.armorClass]),
+            "Def Mod: " + number(item.props[at.defenseMod]),
+            "Def magic: " + number(item.props[at.defenseMagic]),
+            "Magic mod: " + number(item.props[at.magicMod])};
+}
+
+Lines armorLines(const Item& item) { return protectionLines(item, catalog::kArmorWords); }
+
+Lines shieldLines(const Item& item) { return protectionLines(item, catalog::kShieldWords); }
+
+Lines lightLines(const Item& item) {
+    if (lightRow(item.typeId) == nullptr) return {};
+    return {"Turns: " + number(item.props[word::light::turnsLeft])};
+}
+
+Lines ammunitionLines(const Item& item) { return {"Count: " + number(item.props[word::ammunition::count])}; }
+
+Lines scrollLines(const Item& item) {
+    if (item.props[word::scroll::evaluated] == 0) return {"Not evaluated"};
+    return {"Evaluated", "Mod: " + number(item.props[word::scroll::modifier])};
+}
+
+struct DetailRule {
+    std::int32_t category;
+    Lines (*lines)(const Item&);
+};
+
+constexpr std::array<DetailRule, 11> kDetailRules{{
+    {ItemCategory::Supply, supplyLines},
+    {ItemCategory::Necklace, jewelLines},
+    {ItemCategory::Potion, potionLines},
+    {ItemCategory::Ring, jewelLines},
+    {ItemCategory::Wand, wandLines},
+    {ItemCategory::Weapon, weaponLines},
+    {ItemCategory::Armor, armorLines},
+    {ItemCategory::Light, lightLines},
+    {ItemCategory::Ammunition, ammunitionLines},
+    {ItemCategory::Shield, shieldLines},
+    {ItemCategory::Scroll, scrollLines},
+}};
+
+Lines detailLines(const Item& item) {
+    for (const DetailRule& rule : kDetailRules) {
+        if (rule.category == item.category) return rule.lines(item);
+    }
+    return {};
+}
+
+std::string detailTitle(const Item& item) {
+    if (item.category < ItemCategory::Supply || item.category > ItemCategory::Scroll) return {};
+    if (item.category == ItemCategory::Scroll && item.props[word::scroll::evaluated] != 0) return scrollTitle(item);
+    return trimSpaces(itemName(item));
+}
+
+// ---- the inventory commands ----
+
+void evaluatePackRecord(Item& item) {
+    if (isEvaluated(item) == 0) evaluateItem(item);
+}
+
+void evaluateSlot(int slot) {
+    Item& item = equipmentSlot(slot);
+    if (isEvaluated(item) != 0) return;
+    evaluateItem(item);
+    // A worn jewel starts to count the moment it is known.
+    if (slot >= 4 && slot <= 6 && isEvaluated(item) != 0) applyJewelBonus(item);
+}
+
+void examineSlot(int slot) { examineItem(equipmentSlot(slot)); }
+
+void dropPackRecord(Item& item) { dropItem(item, player.x, player.y, 1); }
+
+void dropSlot(int slot) { dropItem(equipmentSlot(slot), player.x, player.y, 1); }
+
+void readPackRecord(Item& item) {
+    if (item.category == ItemCategory::Scroll) readScroll(item);
+}
+
+void removeSlot(int slot) {
+    const int free = firstFreeSlot();
+    if (free == -1) {
+        showNotice("No empty inventory slots.");
+        return;
+    }
+    removeItem(slot, player.inventory[free]);
+}
+
+void quaffPackRecord(Item& item) {
+    if (item.category == ItemCategory::Potion || item.category == ItemCategory::Supply) quaffOrEat(item);
+}
+
+struct InventoryAction {
+    std::string_view key;  // in capitals
+    std::string_view prompt;
+    void (*onPackRecord)(Item&);  // nullptr: a pack letter does nothing
+    void (*onSlot)(int slot);     // nullptr: a slot digit does nothing
+};
+
+constexpr std::array<InventoryAction, 7> kInventoryActions{{
+    {"E", "Enter inventory item to evaluate.", evaluatePackRecord, evaluateSlot},
+    {"X", "Enter inventory item to examine.", examineItem, examineSlot},
+    {"W", "Enter inventory item to wield/wear.", wearItem, nullptr},
+    {"D", "Enter inventory item to drop.", dropPackRecord, dropSlot},
+    {"R", "Enter inventory item to read.", readPackRecord, nullptr},
+    {"M", "Enter inventory item to remove.", nullptr, removeSlot},
+    {"Q", "Enter inventory item to quaff/eat.", quaffPackRecord, nullptr},
+}};
+
+void runAction(const InventoryAction& action) {
+    const std::string answer = promptKey(action.prompt);
+    if (answer.empty()) return;
+    const char choice = answer.front();
+    if (choice >= 'a' && choice < 'a' + kPackSlots) {
+        if (action.onPackRecord != nullptr) action.onPackRecord(player.inventory[choice - 'a']);
+    } else if (choice >= '1' && choice < '1' + kEquipmentSlots) {
+        if (action.onSlot != nullptr) action.onSlot(choice - '0');
+    }
+}
+
+struct QuestLine {
+    std::string_view label;
+    std::int32_t Player::*found;
+};
+
+constexpr std::array<QuestLine, 6> kQuestLines{{
+    {"Found Crown:      ", &Player::foundCrown},
+    {"Found Red Orb:    ", &Player::foundRedOrb},
+    {"Found Blue Orb:   ", &Player::foundBlueOrb},
+    {"Found Green Orb:  ", &Player::foundGreenOrb},
+    {"Found Yellow Orb: ", &Player::foundYellowOrb},
+    {"Found White Orb:  ", &Player::foundWhiteOrb},
+}};
+
+constexpr std::array<std::string_view, kEquipmentSlots> kSlotLabels{
+    "1 Right hand: ", "2 Left hand: ", "3 Armor: ", "4 Ring Right: ", "5 Ring Left: ", "6 Neck: ", "7 Light: ",
+};
+
+constexpr int kLeftColumnPlaces = 18;  // a..r on the left, s..z on the right
+
+}  // namespace
+
+void inventoryCommand() {
+    setColor(kYellow, kBlack);
+    drawInventoryScreen();
+    drawInventoryBar();
+    for (;;) {
+        const std::string keyText = toUpperAscii(inkey());
+        if (keyText.empty()) {
+            waitKey();
+            continue;
+        }
+        for (const InventoryAction& action : kInventoryActions) {
+            if (action.key == keyText) runAction(action);
+        }
+        drawInventoryScreen();
+        drawInventoryBar();
+        if (keyText == key::Esc) {
+            clearScreen();
+            return;
+        }
+    }
+}
+
+void drawInventoryScreen() {
+    setColor(kWhite, kBlack);
+    clearScreen();
+    for (std::size_t i = 0; i < kQuestLines.size(); ++i) {
+        locate(4 + 2 * static_cast<int>(i), 2);
+        print(kQuestLines[i].label);
+        print(player.*kQuestLines[i].found == 1 ? "Yes" : "No");
+    }
+    for (int slot = 1; slot <= kEquipmentSlots; ++slot) {
+        printLabelled(2 + 2 * slot, 40, kSlotLabels[static_cast<std::size_t>(slot - 1)], equipmentSlot(slot));
+    }
+    printRule(17);
+    for (int place = 0; place < kPackSlots; ++place) {
+        const bool left = place < kLeftColumnPlaces;
+        const int row = 18 + 2 * (left ? place : place - kLeftColumnPlaces);
+        const std::string label = std::string(1, static_cast<char>('a' + place)) + ": ";
+        printLabelled(row, left ? 2 : 40, label, player.inventory[place]);
+    }
+    setColor(kYellow, kBlack);
+    locate(55, 2);
+    print("* denotes item not evaluated.");
+    printRule(56);
+}
+
+void drawInventoryBar() {
+    setColor(kYellow, kBlack);
+    printCentered(2, "Inventory for " + toUpperAscii(trimSpaces(playerName())));
+    setColor(kWhite, kBlack);
+    blankPromptRow();
+    locate(kPromptRow, 2);
+    print("(e)val, e(x)amine, (w)ield/wear, (r)ead, re(m)ove, (d)rop, (q)uaff/eat, ESC");
+}
+
+std::string promptKey(std::string_view text) {
+    setColor(kYellow, kBlack);
+    blankPromptRow();
+    locate(kPromptRow, 2);
+    print(text);
+    const std::string keyText = nextKey();
+    blankPromptRow();
+    return keyText;
+}
+
+void examineItem(Item& item) {
+    setColor(kWhite, kBlack);
+    clearScreen();
+    drawFrame(kYellow, 2, 2, 76, 58);
+    setColor(kWhite, kBlack);
+    printCentered(59, "  Press any Key  ");
+    int row = 4;
+    for (const std::string& line : detailLines(item)) {
+        locate(row, 4);
+        print(line);
+        row += 2;
+    }
+    printCentered(2, toUpperAscii("  Details for " + detailTitle(item) + "  "));
+    waitKey();
+    drainKeys();
+}
+
+int isEvaluated(const Item& item) {
+    const EvaluationWords* words = evaluationWordsOf(item);
+    return words != nullptr ? item.props[words->evaluated] : 0;
+}
+
+int evaluationDifficulty(const Item& item) {
+    const EvaluationWords* words = evaluationWordsOf(item);
+    return words != nullptr ? item.props[words->difficulty] : 0;
+}
+
+void evaluateItem(Item& item) {
+    // A difficulty rolled here is kept in the item, so trying again faces the same one;
+    // an item without a difficulty word faces a fresh roll each time.
+    std::int32_t noDifficultyWord = 0;
+    const EvaluationWords* words = evaluationWordsOf(item);
+    std::int32_t& difficulty = words != nullptr ? item.props[words->difficulty] : noDifficultyWord;
+    const int skill = player.evaluateMagicItem / 10 + player.evaluateMagicItemMod + player.intelligenceMod;
+    if (skillCheck(skill, difficulty) == 0) {
+        showNotice("Evaluation failed.");
+        return;
+    }
+    payExperience(difficulty);
+    markEvaluated(item);
+}
+
+void markEvaluated(Item& item) {
+    const EvaluationWords* words = evaluationWordsOf(item);
+    if (words == nullptr) return;
+    item.props[words->evaluated] = 1;
+    if (isJewel(item)) {
+        payExperience(item.props[word::jewel::expValue]);
+        item.props[word::jewel::expValue] = 0;
+    }
+}
+
+int firstFreeSlot() {
+    for (int place = 0; place < kPackSlots; ++place) {
+        if (player.inventory[place].category == ItemCategory::Empty) return place;
+    }
+    return -1;
+}
+
+void pickUp() {
+    if (!onMap(player.x, player.y)) return;
+    Item& cell = level.floorItems[cellIndex(player.x, player.y)];
+    if (cell.category < 1) return;
+    const int free = firstFreeSlot();
+    if (free == -1) {
+        postMessage("No empty inventory slots.");
+        return;
+    }
+    Item& record = player.inventory[free];
+    swapItems(record, cell);
+    clearItem(cell);
+    postMessage("Added " + trimSpaces(itemName(record)) + " to pack.");
+}
+
+void dropItem(Item& item, int x, int y, int withMessages) {
+    if (item.category < 1) {
+        if (withMessages != 0) showNotice("Nothing to drop.");
+        return;
+    }
+    const Position spot = findDropSpot(x, y);
+    if (spot == Position{-1, -1}) {
+        if (withMessages != 0) showNotice("No empty map spots to drop item.");
+        return;
+    }
+    if (isJewelSlot(item) && isJewel(item) && isEvaluated(item) == 1) removeJewelBonus(item);
+    Item& floor = level.floorItems[cellIndex(spot.x, spot.y)];
+    clearItem(floor);
+    swapItems(item, floor);
+    clearItem(item);
+}
+
+Position findDropSpot(int x, int y) {
+    if (cellAcceptsItem(x, y) == 1) return {x, y};
+    for (int direction = Direction::North; direction <= Direction::SouthEast; ++direction) {
+        const Position next = stepInDirection(direction, {x, y});
+        if (cellAcceptsItem(next.x, next.y) == 1) return next;
+    }
+    return {-1, -1};
+}
+
+int cellAcceptsItem(int x, int y) {
+    if (!onMap(x, y)) return 0;
+    const int cell = cellIndex(x, y);
+    const std::int32_t tile = level.tiles[cell];
+    const bool open = tile == TileCode::Floor || tile == TileCode::Water;
+    return open && level.floorItems[cell].category == ItemCategory::Empty ? 1 : 0;
+}

@@ -182,29 +182,6 @@ void digHidden(Position c) {
     level.hiddenRoom[cellIndex(c.x, c.y)] = 1;
 }
 
-// Digs through anything but Floor; when the rock runs out before open ground
-// is reached, the dead end stays and the next direction starts from the room.
-void digHiddenPassage(int rx, int ry, int s) {
-    int direction = randomRange(1, 4);
-    for (;;) {
-        while (!hasRoomBeyond(direction, passageStart(direction, rx, ry, s))) direction = nextDirection(direction);
-        Position cell = passageStart(direction, rx, ry, s);
-        for (;;) {
-            digHidden(cell);
-            const Position next = stepInDirection(direction, cell);
-            if (!hasRoomBeyond(direction, next)) {
-                direction = nextDirection(direction);
-                break;
-            }
-            if (tileAt(next) == TileCode::Floor) {
-                tileAt(cell) = TileCode::SecretWall;
-                return;
-            }
-            cell = next;
-        }
-    }
-}
-
 }  // namespace
 
 void generateCaveLevel() {
@@ -345,7 +322,32 @@ void carveHiddenRooms() {
                 const int itemY = randomRange(ry + 1, ry + s);
                 placeRandomItem(itemX, itemY);
             }
-            digHiddenPassage(rx, ry, s);
+            digHiddenPassage(rx, ry, s, randomRange(1, 4));
+        }
+    }
+}
+
+// Digs through anything but Floor; when the rock runs out before open ground
+// is reached, the dead end stays and the next direction starts from the room.
+void digHiddenPassage(int rx, int ry, int s, int direction) {
+    // Beyond these a passage could leave the map or find no side to start from.
+    if (rx < 1 || ry < 1 || s < 0 || s > 8 || rx + s > kInnerLast || ry + s > kInnerLast) return;
+    if (direction < Direction::North || direction > Direction::West) direction = Direction::North;
+    for (;;) {
+        while (!hasRoomBeyond(direction, passageStart(direction, rx, ry, s))) direction = nextDirection(direction);
+        Position cell = passageStart(direction, rx, ry, s);
+        for (;;) {
+            digHidden(cell);
+            const Position next = stepInDirection(direction, cell);
+            if (!hasRoomBeyond(direction, next)) {
+                direction = nextDirection(direction);
+                break;
+            }
+            if (tileAt(next) == TileCode::Floor) {
+                tileAt(cell) = TileCode::SecretWall;
+                return;
+            }
+            cell = next;
         }
     }
 }

@@ -16,3 +16,6 @@ void placeDoors();
 void placeQuestItem();
 void placeTraps();
 void carveHiddenRooms();
+// The passage from the hidden room (rx, ry, s) to the open map, first tried
+// in the given orthogonal direction; it ends in a SecretWall.
+void digHiddenPassage(int rx, int ry, int s, int direction);

@@ -62,6 +62,15 @@ void expectStaircaseAt(int x, int y, int code) {
         << "staircase " << code << " at " << x << "," << y << " holds " << t;
 }
 
+struct Segment {
+    Position from, to;  // inclusive, along one axis
+};
+
+void addCells(std::set<std::pair<int, int>>& cells, const Segment& seg) {
+    for (int x = seg.from.x; x <= seg.to.x; ++x)
+        for (int y = seg.from.y; y <= seg.to.y; ++y) cells.insert({x, y});
+}
+
 struct LevelCase {
     int depth;
     bool questItemsFound;
@@ -238,9 +247,6 @@ TEST_F(LevelGenerator, BlobMatchesAFullScanOfTheMap) {
 }
 
 TEST_F(LevelGenerator, CorridorRunsAnLTowardsTheAnchor) {
-    struct Segment {
-        Position from, to;  // inclusive, along one axis
-    };
     struct CorridorCase {
         const char* name;
         int x, y, s;
@@ -262,14 +268,58 @@ TEST_F(LevelGenerator, CorridorRunsAnLTowardsTheAnchor) {
         if (c.olderCorridor.x != 0) level.tiles[cellIndex(c.olderCorridor.x, c.olderCorridor.y)] = TileCode::Water;
         digCorridor(c.x, c.y, c.s, c.anchor);
         std::set<std::pair<int, int>> expected;
-        for (const Segment& seg : c.water)
-            for (int x = seg.from.x; x <= seg.to.x; ++x)
-                for (int y = seg.from.y; y <= seg.to.y; ++y) expected.insert({x, y});
+        for (const Segment& seg : c.water) addCells(expected, seg);
         std::set<std::pair<int, int>> dug;
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y)
                 if (tile(x, y) == TileCode::Water) dug.insert({x, y});
         EXPECT_EQ(dug, expected);
+    }
+}
+
+// A passage that runs out of rock leaves a dead end and starts over from the
+// room in the next direction; when a direction comes round again its old dead
+// end is open ground, so its start cell becomes the secret wall.
+TEST_F(LevelGenerator, HiddenPassageRestartsUntilItMeetsOpenGround) {
+    struct PassageCase {
+        const char* name;
+        int rx, ry, s, direction;
+        std::vector<std::pair<Position, std::int32_t>> before;  // on solid rock
+        std::vector<Segment> floor;                              // room, passages and what was Floor
+        Position secretWall;
+    };
+    const std::vector<PassageCase> cases{
+        {"north and west have no room, so east, south, then east again", 2, 2, 4, Direction::North, {},
+         {{{2, 2}, {6, 6}}, {{8, 4}, {76, 4}}, {{4, 7}, {4, 76}}}, {7, 4}},
+        {"south first, then east, then south again", 2, 2, 4, Direction::South, {},
+         {{{2, 2}, {6, 6}}, {{7, 4}, {76, 4}}, {{4, 8}, {4, 76}}}, {4, 7}},
+        {"digs through water and doors up to the first Floor", 2, 2, 4, Direction::East,
+         {{{12, 4}, TileCode::Water}, {{15, 4}, TileCode::DoorClosedEW}, {{20, 4}, TileCode::Floor}},
+         {{{2, 2}, {6, 6}}, {{7, 4}, {18, 4}}, {{20, 4}, {20, 4}}}, {19, 4}},
+        {"the limit comes before open ground, and west runs out next to the ring", 10, 4, 2, Direction::North,
+         {{{11, 2}, TileCode::Floor}},
+         {{{10, 4}, {12, 6}}, {{11, 2}, {11, 3}}, {{14, 5}, {76, 5}}, {{11, 7}, {11, 76}}, {{3, 5}, {9, 5}}},
+         {13, 5}},
+    };
+    for (const PassageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLevel();
+        for (const auto& [cell, code] : c.before) level.tiles[cellIndex(cell.x, cell.y)] = code;
+        for (int x = c.rx; x <= c.rx + c.s; ++x)
+            for (int y = c.ry; y <= c.ry + c.s; ++y) level.tiles[cellIndex(x, y)] = TileCode::Floor;
+        digHiddenPassage(c.rx, c.ry, c.s, c.direction);
+
+        std::set<std::pair<int, int>> expectedFloor, floor, secretWalls;
+        for (const Segment& seg : c.floor) addCells(expectedFloor, seg);
+        for (int x = 0; x < kMapSize; ++x) {
+            for (int y = 0; y < kMapSize; ++y) {
+                if (tile(x, y) == TileCode::Floor) floor.insert({x, y});
+                if (tile(x, y) == TileCode::SecretWall) secretWalls.insert({x, y});
+            }
+        }
+        EXPECT_EQ(floor, expectedFloor);
+        EXPECT_EQ(secretWalls, (std::set<std::pair<int, int>>{{c.secretWall.x, c.secretWall.y}}));
+        EXPECT_EQ(level.hiddenRoom[cellIndex(c.secretWall.x, c.secretWall.y)], 1);
     }
 }
 

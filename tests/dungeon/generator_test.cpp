@@ -90,7 +90,7 @@ TEST_F(LevelGenerator, EveryBuiltLevelKeepsTheMapRules) {
                                            {25, false},
                                            {25, true}}};
     constexpr int kExits = 3;
-    for (const std::uint32_t seed : {1u, 777u, 31337u}) {
+    for (const std::uint32_t seed : {99999u, 7777777u, 123456u}) {  // rooms, cave, rooms between the ends
         for (const LevelCase& c : cases) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " depth " << c.depth
                                               << (c.questItemsFound ? " with quest items" : ""));
@@ -198,6 +198,49 @@ TEST_F(LevelGenerator, TrapCountFollowsTheDepth) {
         int traps = 0;
         for (const TrapCell& trap : level.traps) traps += trap.armed;
         EXPECT_EQ(traps, expected);
+    }
+}
+
+// Doors, staircases and secret walls all around: the draws must go on until
+// they hit the one cell that may take the thing.
+TEST_F(LevelGenerator, QuestItemAndTrapsLandOnlyWhereTheyMay) {
+    struct Cell {
+        Position at;
+        std::int32_t tile, itemCategory;
+    };
+    struct PlaceCase {
+        const char* name;
+        void (*place)();
+        bool (*placedIn)(int index);
+        std::vector<Cell> open;
+        Position expected;
+    };
+    const auto questItem = [](int i) { return level.floorItems[i].category == ItemCategory::RedOrb; };
+    const auto trap = [](int i) { return level.traps[i].armed == 1; };
+    const std::vector<PlaceCase> cases{
+        {"the quest item wades into water", placeQuestItem, questItem, {{{25, 25}, TileCode::Water, 0}}, {25, 25}},
+        {"a trap skips a cell with an item", placeTraps, trap,
+         {{{15, 15}, TileCode::Floor, ItemCategory::Supply}, {{25, 25}, TileCode::Water, 0}}, {25, 25}},
+        {"a trap never shares the quest item's cell", placeTraps, trap,
+         {{{15, 15}, TileCode::Floor, ItemCategory::RedOrb}, {{20, 20}, TileCode::Floor, 0}}, {20, 20}},
+    };
+    constexpr std::array<std::int32_t, 5> kClosed{TileCode::DoorClosedNS, TileCode::DoorOpenEW, TileCode::StairsUp,
+                                                  TileCode::StairsDown, TileCode::SecretWall};
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLevel();
+        level.levelNumber = 1;
+        for (int x = 10; x <= 30; ++x)
+            for (int y = 10; y <= 30; ++y) level.tiles[cellIndex(x, y)] = kClosed[static_cast<std::size_t>(x + y) % 5];
+        for (const Cell& cell : c.open) {
+            level.tiles[cellIndex(cell.at.x, cell.at.y)] = cell.tile;
+            level.floorItems[cellIndex(cell.at.x, cell.at.y)].category = cell.itemCategory;
+        }
+        c.place();
+        std::vector<int> placed;
+        for (int i = 0; i < kGridCells; ++i)
+            if (c.placedIn(i)) placed.push_back(i);
+        EXPECT_EQ(placed, std::vector<int>{cellIndex(c.expected.x, c.expected.y)});
     }
 }
 

@@ -55,12 +55,12 @@ std::optional<Position> drawCell(int lo, int hi, Accept accept) {
 
 bool isFloorCell(int x, int y) { return tileAt(x, y) == TileCode::Floor; }
 
-// The staircases stay off the outermost open cells (2..78, Floor only).
+// Staircases stand on dry Floor, never in column or row 1.
 std::optional<Position> drawStaircaseCell() { return drawCell(2, kInnerLast, isFloorCell); }
 
 // --- cave ---
 
-// The walker never leaves 1..77, so a blob around it never reaches the ring.
+// The walker's steps stop at 1 and 77 on both axes.
 bool insideWalkerBounds(Position c) { return c.x >= 1 && c.x <= 77 && c.y >= 1 && c.y <= 77; }
 
 // --- rooms ---

@@ -1,5 +1,57 @@
 #include "dungeon/level_change.h"
 
-void enterLevel() {}
-void climb() {}
-void descend() {}
+#include <algorithm>
+
+#include "display/map_view.h"
+#include "display/pictures.h"
+#include "dungeon/generator.h"
+#include "shell/screen.h"
+#include "state/records.h"
+#include "state/rolls.h"
+
+namespace {
+
+// The top always has rooms and the bottom is always a cave; between them a
+// quarter of the levels are caves.
+int chooseLayout() {
+    if (level.levelNumber == 1) return kLayoutRooms;
+    if (level.levelNumber == kDepths) return kLayoutCave;
+    return percentChance(25) == 1 ? kLayoutCave : kLayoutRooms;
+}
+
+// Leaving a depth makes it harder the next time.
+void leaveFor(int depth) {
+    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) levelExitsOf(level.levelNumber) += 1;
+    level.levelNumber = depth;
+    enterLevel();
+}
+
+}  // namespace
+
+void enterLevel() {
+    // A damaged record must not send the generator outside the 25 depths.
+    level.levelNumber = std::clamp(level.levelNumber, 1, kDepths);
+    clearScreen();
+    clearLevel();
+    level.layoutKind = chooseLayout();
+    if (level.layoutKind == kLayoutCave) {
+        generateCaveLevel();
+    } else {
+        generateRoomLevel();
+    }
+    level.entryFlag = percentChance(49);
+    refreshView();
+}
+
+void climb() {
+    if (level.levelNumber <= 1) {
+        escapeCheck();
+        return;
+    }
+    leaveFor(level.levelNumber - 1);
+}
+
+void descend() {
+    if (level.levelNumber >= kDepths) return;
+    leaveFor(level.levelNumber + 1);
+}

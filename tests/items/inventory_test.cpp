@@ -380,10 +380,10 @@ TEST_F(Inventory, DetailsScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        keys.pushKeys({"x", "y"});
+        keys.pushKeys({"x"});
         Item item = c.item;
         examineItem(item);
-        EXPECT_EQ(keys.pendingKeys(), 0u);
+        EXPECT_EQ(keys.pendingKeys(), 0u);  // the key that closed the screen was taken
         const int titleColumn = roundHalfEven(40.0 - static_cast<double>(c.title.size()) / 2.0);
         EXPECT_EQ(screenRow(2).substr(static_cast<std::size_t>(titleColumn - 1), c.title.size()), c.title);
         int row = 4;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/headless_backend.h"
@@ -31,6 +34,17 @@ protected:
 
     HeadlessBackend keys;
 };
+
+// An item built by hand: category, type, stored name and the words that matter.
+inline Item made(int category, int typeId, std::string_view name,
+                 std::initializer_list<std::pair<int, int>> words) {
+    Item item{};
+    item.category = category;
+    item.typeId = typeId;
+    setItemName(item, name);
+    for (const auto& [index, value] : words) item.props[index] = value;
+    return item;
+}
 
 // Runs a call that must end the program, returning its exit code, or -1 if it returned.
 template <typename F>

@@ -9,16 +9,6 @@ namespace {
 
 class ItemDescription : public GameTest {};
 
-// An item built by hand: category, type, stored name and the words that matter.
-Item made(int category, int typeId, std::string_view name, std::initializer_list<std::pair<int, int>> words) {
-    Item item{};
-    item.category = category;
-    item.typeId = typeId;
-    setItemName(item, name);
-    for (const auto& [index, value] : words) item.props[index] = value;
-    return item;
-}
-
 namespace J = word::jewel;
 namespace P = word::potion;
 namespace W = word::weapon;

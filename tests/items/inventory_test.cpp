@@ -11,15 +11,6 @@
 
 namespace {
 
-Item made(int category, int typeId, std::string_view name, std::initializer_list<std::pair<int, int>> words) {
-    Item item{};
-    item.category = category;
-    item.typeId = typeId;
-    setItemName(item, name);
-    for (const auto& [index, value] : words) item.props[index] = value;
-    return item;
-}
-
 Item evaluatedClub() {
     return made(ItemCategory::Weapon, 601, "Club",
                 {{word::weapon::evaluated, 1}, {word::weapon::toHitMod, 1}, {word::weapon::damage, 4},

@@ -1,9 +1,465 @@
 #include "monsters/catalog.h"
 
-int monsterThreat() { return 0; }
-std::string monsterName(const Monster&) { return {}; }
-void createMonster(int) {}
-void generateMonsterArmor(Item&) {}
-void generateMonsterWeapon(Item&, Monster&) {}
-void generateMonsterShield(Item&) {}
-void generateMonsterSupplies(int) {}
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "items/catalog.h"
+#include "shell/settings.h"
+#include "state/records.h"
+#include "state/rolls.h"
+
+namespace {
+
+// Gear marked kDrawn is drawn at creation: armor from 3001..3013, weapon from
+// 4001..4049. A range of kRangeByWeapon comes from the supplies rule.
+constexpr std::int32_t kDrawn = 0;
+constexpr std::int32_t kRangeByWeapon = 0;
+
+struct MonsterTypeRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t armor;     // fixed hide, or kDrawn
+    std::int32_t weapon;    // fixed attack, or kDrawn
+    bool shieldIfOneHanded; // humanoids and the types with a drawn weapon
+    std::int32_t range;     // a fixed attack range, or kRangeByWeapon
+    bool magical;
+};
+
+constexpr std::int32_t D = kDrawn, W = kRangeByWeapon;
+
+constexpr std::array<MonsterTypeRow, 52> kMonsterTypes{{
+    {2001, "Dark Angel", D, D, true, W, true},
+    {2002, "Giant Bat", 3011, 4050, false, W, false},
+    {2003, "Giants Scorpion", 3009, 4055, false, W, false},
+    {2004, "Dragon", 3009, 4056, false, W, true},
+    {2005, "Elf Warrior", D, D, true, W, false},
+    {2006, "Wisp", 3010, 4057, false, 6, true},
+    {2007, "Giant", D, D, true, W, false},
+    {2008, "Harpy", 3008, 4051, false, W, false},
+    {2009, "Incubus", 3010, D, true, W, false},
+    {2010, "Jade Golem", 3013, 4052, false, W, false},
+    {2011, "Kraken", 3008, 4051, false, W, false},
+    {2012, "Lamia", 3011, 4050, false, W, false},
+    {2013, "Manticore", 3009, 4055, false, W, false},
+    {2014, "Naga", D, D, true, W, false},
+    {2015, "Ogre", D, D, true, W, false},
+    {2016, "Phantom Fungus", 3011, 4053, false, W, false},
+    {2017, "Quorn", 3012, 4057, false, 4, true},
+    {2018, "Rock Golem", 3013, 4052, false, W, false},
+    {2019, "Skeleton", D, D, true, W, false},
+    {2020, "Troll", D, D, true, W, false},
+    {2021, "Uruk", D, D, true, W, false},
+    {2022, "Vampire", 3010, 4050, false, W, true},
+    {2023, "Wombat", 3011, 4051, false, W, false},
+    {2024, "Xerth", D, D, true, W, false},
+    {2025, "Yeek", 3011, 4050, false, W, false},
+    {2026, "Zombie", D, D, true, W, true},
+    {2027, "Flame Angel", 3010, D, true, W, true},
+    {2028, "WereBear", 3008, 4050, false, W, true},
+    {2029, "Giant Centipede", 3009, 4055, false, W, false},
+    {2030, "Demon Spawn", D, D, true, W, true},
+    {2031, "Elemental", 3010, 4057, false, 8, true},
+    {2032, "Flame Golem", 3013, 4056, false, 10, true},
+    {2033, "Golem", D, D, true, W, false},
+    {2034, "Hobgoblin", D, D, true, W, false},
+    {2035, "Interloper", D, D, true, W, false},
+    {2036, "Roving Jelly", 3011, 4053, false, 4, false},
+    {2037, "Kobold", D, D, true, W, false},
+    {2038, "Lich", D, D, true, W, false},
+    {2039, "Mage", 3010, 4057, false, 10, true},
+    {2040, "Nazgul", D, D, true, W, true},
+    {2041, "Orc", D, D, true, W, false},
+    {2042, "Pulsing Eye", 3009, 4056, false, 6, false},
+    {2043, "Twin-Head", D, D, true, W, false},
+    {2044, "Rogue", D, D, true, W, false},
+    {2045, "Shurik", D, D, true, W, false},
+    {2046, "Giant Tarantula", 3008, 4055, false, W, false},
+    {2047, "Giant Beetle", 3009, 4050, false, W, false},
+    {2048, "Varghoul", D, D, true, W, true},
+    {2049, "Wraith", 3010, 4057, false, 10, true},
+    {2050, "Xorn", 3012, D, true, W, false},
+    {2051, "Yekki", 3011, 4051, false, W, false},
+    {2052, "Griffon", 3012, 4050, false, W, false},
+}};
+
+constexpr bool typesInOrder() {
+    for (std::size_t i = 0; i < kMonsterTypes.size(); ++i) {
+        if (kMonsterTypes[i].typeId != 2001 + static_cast<std::int32_t>(i)) return false;
+    }
+    return true;
+}
+static_assert(typesInOrder(), "one row per type, 2001..2052 in order");
+
+struct EggName {
+    std::int32_t typeId;
+    std::string_view name;
+};
+
+constexpr std::array<EggName, 5> kEggNames{{
+    {2004, "Vosk the Dragon"},
+    {2016, "Brel the Phantom Fungus"},
+    {2020, "Tarsk the Troll"},
+    {2023, "Ruvo the Wombat"},
+    {2027, "Vyxa the Flame Angel"},
+}};
+
+// Natural hides set only their name and armor class.
+struct MonsterArmorRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t armorClass;
+    bool natural;
+    std::int32_t strengthNeeded;
+    std::int32_t weight;
+};
+
+constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
+    {3001, "Leather Armor", 2, false, 50, 1},
+    {3002, "Cuirboli Armor", 3, false, 80, 2},
+    {3003, "Ring Armor", 4, false, 100, 3},
+    {3004, "Brigantine Armor", 5, false, 140, 4},
+    {3005, "Chain Armor", 6, false, 160, 5},
+    {3006, "Scale Armor", 7, false, 200, 6},
+    {3007, "Plate Armor", 8, false, 250, 7},
+    {3008, "Hide Armor", 3, true, 0, 0},
+    {3009, "Scales Armor", 4, true, 0, 0},
+    {3010, "Energy Armor", 9, true, 0, 0},
+    {3011, "Fur Armor", 1, true, 0, 0},
+    {3012, "Feather Armor", 2, true, 0, 0},
+    {3013, "Rock Armor", 10, true, 0, 0},
+}};
+
+// The player weapons 601..649, whose values the monster weapons 4001..4049 share.
+struct WeaponRow {
+    std::string_view name;
+    std::int32_t hands;
+    std::int32_t damage;
+    std::int32_t strengthNeeded;
+    std::int32_t skill;
+    std::int32_t weight;
+};
+
+constexpr std::array<WeaponRow, 49> kWeapons{{
+    {"Club", 1, 4, 50, 1, 1},
+    {"War Club", 1, 8, 65, 1, 1},
+    {"Cudgel", 1, 5, 55, 1, 1},
+    {"Dagger", 1, 4, 50, 1, 1},
+    {"Long Knife", 1, 6, 60, 1, 1},
+    {"Smal Sword", 1, 4, 50, 2, 2},
+    {"Short Sword", 1, 6, 65, 2, 2},
+    {"Rapier", 1, 9, 80, 2, 3},
+    {"Broadsword", 1, 10, 100, 2, 4},
+    {"Scimitar", 1, 10, 90, 2, 3},
+    {"Katana", 2, 12, 120, 2, 4},
+    {"Longsword", 2, 14, 140, 2, 4},
+    {"Claymore", 2, 16, 160, 2, 5},
+    {"Greatsword", 2, 18, 180, 2, 5},
+    {"Odinsword", 2, 20, 190, 2, 6},
+    {"Hellguard", 2, 30, 200, 2, 6},
+    {"Quarter-staff", 1, 4, 50, 4, 1},
+    {"Long Staff", 2, 6, 60, 4, 2},
+    {"Polearm", 2, 8, 80, 4, 2},
+    {"Light Spear", 2, 7, 70, 4, 2},
+    {"Heavy Spear", 2, 9, 90, 4, 2},
+    {"Trident", 2, 10, 100, 4, 3},
+    {"Glaive", 2, 12, 110, 4, 3},
+    {"Hand Axe", 1, 6, 50, 3, 1},
+    {"Battle Axe", 1, 9, 80, 3, 2},
+    {"Gothic Battle Axe", 2, 10, 100, 3, 3},
+    {"War Axe", 2, 12, 110, 3, 3},
+    {"Halberd", 2, 14, 120, 3, 3},
+    {"Poleaxe", 2, 16, 140, 3, 3},
+    {"Small Mace", 1, 5, 50, 5, 2},
+    {"Battle Mace", 1, 7, 60, 5, 2},
+    {"Spiked Mace", 1, 9, 70, 5, 3},
+    {"Double-ball Mace", 1, 10, 80, 5, 4},
+    {"War Hammer", 1, 12, 100, 5, 2},
+    {"Maul", 2, 14, 140, 5, 1},
+    {"Ball Flail", 1, 6, 60, 6, 3},
+    {"Spiked Flail", 1, 10, 80, 6, 4},
+    {"Morningstar", 1, 12, 90, 6, 4},
+    {"Bull Whip", 1, 4, 50, 6, 1},
+    {"Battle Flail", 2, 14, 120, 6, 4},
+    {"Bishop Flail", 2, 16, 140, 6, 5},
+    {"Sling", 2, 4, 50, 7, 1},
+    {"Short Bow", 2, 8, 80, 7, 1},
+    {"Long Bow", 2, 10, 120, 7, 2},
+    {"Bone Bow", 2, 12, 70, 7, 3},
+    {"Adamine Bow", 2, 14, 140, 7, 4},
+    {"Light Crossbow", 2, 11, 100, 8, 2},
+    {"Heavy Crossbow", 2, 14, 160, 8, 4},
+    {"Barrel Crossbow", 2, 16, 180, 8, 6},
+}};
+constexpr std::int32_t kFirstMonsterWeapon = 4001;
+
+// A damage cap of kCapByStrength is the wielder's strength / 4.
+constexpr std::int32_t kCapByStrength = -1;
+
+struct NaturalAttackRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t damageCap;
+};
+
+constexpr std::array<NaturalAttackRow, 8> kNaturalAttacks{{
+    {4050, "Bite", 20},
+    {4051, "Claw", 10},
+    {4052, "Fist", kCapByStrength},
+    {4053, "Spore", 5},
+    {4054, "Teeth", 25},
+    {4055, "Sting", 35},
+    {4056, "Flame", 40},
+    {4057, "Magic", 50},
+}};
+
+struct LauncherRow {
+    std::int32_t weapon;
+    std::int32_t ammunition;
+    std::int32_t attackRange;
+};
+
+constexpr std::array<LauncherRow, 8> kLaunchers{{
+    {4042, 73, 2},
+    {4043, 72, 4},
+    {4044, 72, 6},
+    {4045, 72, 8},
+    {4046, 72, 10},
+    {4047, 71, 4},
+    {4048, 71, 6},
+    {4049, 71, 8},
+}};
+
+template <typename Row, std::size_t N>
+constexpr const Row* findRow(const std::array<Row, N>& table, std::int32_t typeId) {
+    for (const Row& row : table) {
+        if (row.typeId == typeId) return &row;
+    }
+    return nullptr;
+}
+
+const LauncherRow* findLauncher(std::int32_t weapon) {
+    for (const LauncherRow& row : kLaunchers) {
+        if (row.weapon == weapon) return &row;
+    }
+    return nullptr;
+}
+
+// A tenth of a draw from 1..t, as every monster bonus is sized.
+int tenthOfThreatDraw(int t) { return roundHalfEven(randomRange(1, t) / 10.0); }
+
+int levelPercent() { return 4 * level.levelNumber; }
+
+// The Level's departure count of the current depth; none for a depth outside 1..25.
+int exitsOfCurrentDepth() {
+    const int depth = level.levelNumber;
+    return depth >= 1 && depth <= kDepths ? levelExitsOf(depth) : 0;
+}
+
+Position drawOpenCell() {
+    for (;;) {
+        const int x = randomRange(1, 78);
+        const int y = randomRange(1, 78);
+        if (monsterCanEnter(x, y)) return {x, y};
+    }
+}
+
+// Without an open cell the position draw would never end.
+bool levelHasOpenCell() {
+    for (int x = 1; x <= 78; ++x) {
+        for (int y = 1; y <= 78; ++y) {
+            if (monsterCanEnter(x, y)) return true;
+        }
+    }
+    return false;
+}
+
+int drawnAttribute(int playerAttribute, int t) {
+    const int a = randomRange(1, playerAttribute);
+    const int b = randomRange(1, t);
+    return roundHalfEven(a + b / 10.0);
+}
+
+void rollAttributes(Monster& m, int t) {
+    m.strength = drawnAttribute(player.strength, t);
+    m.endurance = drawnAttribute(player.endurance, t);
+    m.dexterity = drawnAttribute(player.dexterity, t);
+    m.agility = drawnAttribute(player.agility, t);
+    m.intelligence = drawnAttribute(player.intelligence, t);
+}
+
+void equipMonster(int slot, const MonsterTypeRow& type) {
+    Monster& m = monsterSlot(slot);
+    m.armor.category = ItemCategory::Armor;
+    m.armor.typeId = type.armor != kDrawn ? type.armor : randomRange(3001, 3013);
+    generateMonsterArmor(m.armor);
+
+    m.weapon.category = ItemCategory::Weapon;
+    m.weapon.typeId = type.weapon != kDrawn ? type.weapon : randomRange(4001, 4049);
+    generateMonsterWeapon(m.weapon, m);
+
+    if (type.shieldIfOneHanded && m.weapon.props[word::weapon::hands] == 1) {
+        m.shield.category = ItemCategory::Shield;
+        m.shield.typeId = randomRange(801, 807);
+        generateMonsterShield(m.shield);
+    }
+
+    generateMonsterSupplies(slot);
+    if (type.range != kRangeByWeapon) m.attackRange = type.range;
+    if (type.magical) m.magical = 1;
+}
+
+void rollBonuses(Monster& m, int t) {
+    m.defenseMod = m.toHitMod = 0;
+    if (!percentChance(t)) return;
+    m.defenseMod = tenthOfThreatDraw(t);
+    m.toHitMod = tenthOfThreatDraw(t);
+    m.strengthMod = tenthOfThreatDraw(t);
+    m.enduranceMod = tenthOfThreatDraw(t);
+    m.dexterityMod = tenthOfThreatDraw(t);
+    m.agilityMod = tenthOfThreatDraw(t);
+    m.intelligenceMod = tenthOfThreatDraw(t);
+    m.visionMod = tenthOfThreatDraw(t);
+    if (m.magical == 1) {
+        m.magicToHitMod = tenthOfThreatDraw(t);
+        m.magicDamageMod = tenthOfThreatDraw(t);
+    }
+}
+
+// A cursed weapon's bonus turns against it; one that came out 0 gets one more draw.
+int cursedWeaponBonus(int bonus, int t) {
+    if (bonus == 0) bonus = tenthOfThreatDraw(t);
+    return -bonus;
+}
+
+}  // namespace
+
+int monsterThreat() {
+    if (player.foundCrown == 1) return exitsOfCurrentDepth() + 100;
+    return 4 * level.levelNumber + exitsOfCurrentDepth();
+}
+
+std::string monsterName(const Monster& monster) {
+    if (settings.eggMode != 0) {
+        if (const EggName* egg = findRow(kEggNames, monster.typeId)) return std::string(egg->name);
+    }
+    if (const MonsterTypeRow* type = findRow(kMonsterTypes, monster.typeId)) return std::string(type->name);
+    return {};
+}
+
+void createMonster(int slot) {
+    if (slot < 1 || slot > kMonsterSlots || !levelHasOpenCell()) return;
+    Monster& m = monsterSlot(slot);
+    const int t = monsterThreat();
+    const Position cell = drawOpenCell();
+
+    m.fleeChance = randomRange(1, 100);
+    m.regenChance = randomRange(1, 100);
+    m.magical = 0;
+    m.magicToHitMod = 0;
+    m.magicDamageMod = 0;
+    m.heading = randomRange(1, 8);
+    m.x = cell.x;
+    m.y = cell.y;
+    m.typeId = randomRange(2001, 2052);
+
+    rollAttributes(m, t);
+    m.vision = randomRange(1, 43);
+    m.scanDifficulty = randomRange(1, 100);
+    m.experience = m.totalExperience = 0;
+    m.strengthMod = m.enduranceMod = m.dexterityMod = m.agilityMod = 0;
+    m.intelligenceMod = m.visionMod = 0;
+
+    equipMonster(slot, *findRow(kMonsterTypes, m.typeId));
+    rollBonuses(m, t);
+    m.maxHitPoints = m.hitPoints = m.strength + m.endurance + m.strengthMod + m.enduranceMod;
+}
+
+void generateMonsterArmor(Item& item) {
+    std::string_view name = "Uknown mon armor";
+    item.props[word::armor::difficulty] = difficultyRoll(0);
+    item.props[word::armor::evaluated] = 0;
+    item.props[word::armor::cursed] = percentChance(levelPercent());
+
+    const bool enchanted = percentChance(levelPercent()) != 0;
+    item.props[word::armor::defenseMod] = enchanted ? randomRange(1, 10) : 0;
+    item.props[word::armor::defenseMagic] = enchanted ? randomRange(1, 10) : 0;
+    item.props[word::armor::magicMod] = enchanted ? randomRange(1, 10) : 0;
+
+    if (const MonsterArmorRow* row = findRow(kMonsterArmor, item.typeId)) {
+        name = row->name;
+        item.props[word::armor::armorClass] = row->armorClass;
+        if (!row->natural) {
+            item.props[word::armor::strengthNeeded] = row->strengthNeeded;
+            item.props[word::armor::weight] = row->weight;
+        }
+    }
+    if (item.props[word::armor::cursed] != 0) {
+        item.props[word::armor::armorClass] = -item.props[word::armor::armorClass];
+    }
+    setItemName(item, name);
+}
+
+void generateMonsterWeapon(Item& item, Monster& monster) {
+    std::string_view name = "Unknown mon weapon";
+    const int t = monsterThreat();
+    item.props[word::weapon::difficulty] = difficultyRoll(0);
+    item.props[word::weapon::evaluated] = 0;
+    item.props[word::weapon::cursed] = percentChance(levelPercent());
+
+    int& toHit = item.props[word::weapon::toHitMod];
+    int& damageBonus = item.props[word::weapon::damageMod];
+    toHit = damageBonus = 0;
+    if (percentChance(t)) {
+        toHit = tenthOfThreatDraw(t);
+        damageBonus = tenthOfThreatDraw(t);
+    }
+    if (item.props[word::weapon::cursed] != 0) {
+        toHit = cursedWeaponBonus(toHit, t);
+        damageBonus = cursedWeaponBonus(damageBonus, t);
+    }
+
+    const int k = item.typeId - kFirstMonsterWeapon;
+    if (k >= 0 && k < static_cast<int>(kWeapons.size())) {
+        const WeaponRow& row = kWeapons[static_cast<std::size_t>(k)];
+        name = row.name;
+        item.props[word::weapon::hands] = row.hands;
+        item.props[word::weapon::damage] = row.damage;
+        item.props[word::weapon::strengthNeeded] = row.strengthNeeded;
+        item.props[word::weapon::skill] = row.skill;
+        item.props[word::weapon::weight] = row.weight;
+    } else if (const NaturalAttackRow* row = findRow(kNaturalAttacks, item.typeId)) {
+        name = row->name;
+        const int cap = row->damageCap == kCapByStrength ? monster.strength / 4 : row->damageCap;
+        item.props[word::weapon::hands] = 2;
+        item.props[word::weapon::damage] = randomRange(1, cap);
+    }
+    setItemName(item, name);
+}
+
+void generateMonsterShield(Item& item) {
+    const int cursed = percentChance(10);
+    generateShield(item, cursed);
+    // A monster's shield bonuses come from the depth alone and never carry the curse.
+    const bool enchanted = percentChance(levelPercent()) != 0;
+    item.props[word::shield::defenseMod] = enchanted ? randomRange(1, 10) : 0;
+    item.props[word::shield::defenseMagic] = enchanted ? randomRange(1, 10) : 0;
+    item.props[word::shield::magicMod] = enchanted ? randomRange(1, 10) : 0;
+}
+
+void generateMonsterSupplies(int slot) {
+    if (slot < 1 || slot > kMonsterSlots) return;
+    Monster& m = monsterSlot(slot);
+    clearItem(m.supplies);
+    if (const LauncherRow* launcher = findLauncher(m.weapon.typeId)) {
+        m.supplies.category = ItemCategory::Ammunition;
+        m.supplies.typeId = launcher->ammunition;
+        generateAmmunition(m.supplies);
+        m.attackRange = launcher->attackRange;
+    } else {
+        m.supplies.category = ItemCategory::Supply;
+        m.supplies.typeId = randomRange(101, 105);
+        generateSupply(m.supplies);
+        m.attackRange = 1;
+    }
+}

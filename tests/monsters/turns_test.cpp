@@ -1,0 +1,335 @@
+#include "monsters/turns.h"
+#include "test_support.h"
+
+namespace {
+
+class MonsterTurn : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        openMap(1, 1, 78, 78);
+        level.levelNumber = 1;
+        placePlayer(40, 40);
+    }
+
+    static void placePlayer(int x, int y) {
+        player.x = x;
+        player.y = y;
+    }
+
+    // A melee monster that sees far, never flees, steps back or recovers.
+    static Monster& placeMonster(int slot, int x, int y) {
+        Monster& m = monsterSlot(slot);
+        clearMonster(m);
+        m.typeId = 2041;
+        m.x = x;
+        m.y = y;
+        m.vision = 43;
+        m.attackRange = 1;
+        m.maxHitPoints = m.hitPoints = 50;
+        m.heading = Direction::North;
+        m.fleeChance = 0;
+        m.regenChance = 0;
+        return m;
+    }
+
+    // A monster too short-sighted to notice the player at (40, 40).
+    static Monster& placeUnaware(int slot, int x, int y) {
+        Monster& m = placeMonster(slot, x, y);
+        m.vision = 1;
+        return m;
+    }
+
+    static void wall(int x, int y) { level.tiles[cellIndex(x, y)] = TileCode::Wall; }
+    static void setNoise(int x, int y, double v) { level.noise[cellIndex(x, y)] = v; }
+    static int trailAt(const Monster& m, int x, int y) { return m.trail[cellIndex(x, y)]; }
+    static Position at(const Monster& m) { return {m.x, m.y}; }
+    static int distanceToPlayer(const Monster& m) { return chebyshevDistance(at(m), {player.x, player.y}); }
+};
+
+}  // namespace
+
+TEST_F(MonsterTurn, TraceTrailWritesTheLineFromThePlayer) {
+    Monster& m = placeMonster(1, 10, 10);
+    m.targetX = 14;
+    m.targetY = 12;
+    m.trail[cellIndex(50, 50)] = 7;  // stale
+    m.trail[cellIndex(80, 5)] = 9;   // outside the map: kept
+    traceTrail(1);
+    const struct {
+        int x, y, value;
+    } line[] = {{14, 12, 2}, {13, 11, 3}, {12, 11, 4}, {11, 10, 5}};
+    int marked = 0;
+    for (int x = 0; x < kMapSize; ++x)
+        for (int y = 0; y < kMapSize; ++y) marked += trailAt(m, x, y) != 0;
+    EXPECT_EQ(marked, 4);
+    for (const auto& cell : line) EXPECT_EQ(trailAt(m, cell.x, cell.y), cell.value) << cell.x << "," << cell.y;
+    EXPECT_EQ(trailAt(m, 10, 10), 0);
+    EXPECT_EQ(m.trail[cellIndex(80, 5)], 9);
+
+    m.targetX = 10;  // a steep line, southward toward the monster
+    m.targetY = 4;
+    traceTrail(1);
+    for (int y = 4; y <= 9; ++y) EXPECT_EQ(trailAt(m, 10, y), y - 2);
+    EXPECT_EQ(trailAt(m, 14, 12), 0);
+}
+
+TEST_F(MonsterTurn, FollowTrailTakesTheLastMarkAndWipesEveryOneTaken) {
+    Monster& m = placeMonster(1, 20, 20);
+    m.trail[cellIndex(20, 19)] = 4;  // north
+    m.trail[cellIndex(20, 21)] = 3;  // south
+    m.trail[cellIndex(19, 20)] = 5;  // west, but walled
+    wall(19, 20);
+    EXPECT_EQ(followTrail(1), (Position{20, 21}));
+    EXPECT_EQ(trailAt(m, 20, 19), 0);
+    EXPECT_EQ(trailAt(m, 20, 21), 0);
+    EXPECT_EQ(trailAt(m, 19, 20), 5);
+    EXPECT_EQ(followTrail(1), (Position{-1, -1}));
+}
+
+TEST_F(MonsterTurn, FollowNoiseClimbsToTheStrictlyLoudest) {
+    struct Case {
+        const char* what;
+        double north, east, south;
+        bool southWalled;
+        Position expected;
+    };
+    const Case cases[] = {
+        {"loudest wins", 3, 5, 4, false, {21, 20}},
+        {"tie goes to the lower direction", 3, 5, 5, false, {21, 20}},
+        {"a walled cell is not heard", 1, 2, 9, true, {21, 20}},
+        {"the loudness kept is rounded", 2.4, 2.3, 0, false, {21, 20}},
+        {"silence", 0, 0, 0, false, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        openMap(1, 1, 78, 78);
+        level.noise[cellIndex(20, 19)] = c.north;
+        level.noise[cellIndex(21, 20)] = c.east;
+        level.noise[cellIndex(20, 21)] = c.south;
+        if (c.southWalled) wall(20, 21);
+        EXPECT_EQ(followNoise(20, 20), c.expected) << c.what;
+    }
+}
+
+TEST_F(MonsterTurn, BadlyHurtIsAtMostAQuarterRoundedHalfToEven) {
+    struct Case {
+        int hitPoints, maxHitPoints;
+        bool hurt;
+    };
+    for (const Case c : {Case{25, 100, true}, Case{26, 100, false}, Case{1, 4, true}, Case{51, 200, false}, Case{101, 400, true},
+                         Case{103, 400, false}, Case{7, 27, false}, Case{0, 30, true}, Case{10, 0, false},
+                         Case{0, 0, false}}) {
+        Monster& m = placeMonster(1, 10, 10);
+        m.hitPoints = c.hitPoints;
+        m.maxHitPoints = c.maxHitPoints;
+        EXPECT_EQ(isBadlyHurt(1), c.hurt) << c.hitPoints << "/" << c.maxHitPoints;
+    }
+}
+
+TEST_F(MonsterTurn, RegenerationNeverPassesTheMaximum) {
+    Monster& m = placeMonster(1, 10, 10);
+    m.regenChance = 100;
+    m.maxHitPoints = 50;
+    for (int i = 0; i < 50; ++i) {
+        m.hitPoints = 45;
+        regenerateMonster(1);
+        EXPECT_GE(m.hitPoints, 46);
+        EXPECT_LE(m.hitPoints, 50);
+    }
+}
+
+TEST_F(MonsterTurn, VisionOneNoticesOnlyWhenAdjacent) {
+    struct Case {
+        int x, y;
+        int alerted;
+    };
+    for (const Case c : {Case{41, 41, 1}, Case{40, 39, 1}, Case{42, 40, 0}, Case{38, 42, 0}}) {
+        Monster& m = placeMonster(1, c.x, c.y);
+        m.vision = 1;
+        monsterTurn(1);
+        EXPECT_EQ(m.alerted, c.alerted) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(MonsterTurn, MeleeMonsterStrikesOnlyWhenAdjacent) {
+    struct Case {
+        int x, y;
+        MonsterAction action;
+    };
+    for (const Case c : {Case{41, 41, MonsterAction::Attacked}, Case{40, 41, MonsterAction::Attacked},
+                         Case{42, 40, MonsterAction::Moved}, Case{37, 43, MonsterAction::Moved}}) {
+        Monster& m = placeMonster(1, c.x, c.y);
+        m.intelligence = 100;  // would always step back, had it the range
+        m.regenChance = 100;
+        m.hitPoints = 20;
+        const int before = distanceToPlayer(m);
+        EXPECT_EQ(monsterTurn(1), c.action) << c.x << "," << c.y;
+        EXPECT_EQ(m.targetX, 40);
+        EXPECT_EQ(m.targetY, 40);
+        if (c.action == MonsterAction::Attacked) {
+            EXPECT_EQ(at(m), (Position{c.x, c.y}));
+            EXPECT_EQ(m.hitPoints, 20) << "recovery after an attack";
+        } else {
+            EXPECT_EQ(distanceToPlayer(m), before - 1);
+            EXPECT_GT(m.hitPoints, 20);
+        }
+    }
+}
+
+TEST_F(MonsterTurn, ShooterStepsBackOnlyWhenCloserThanItsRange) {
+    for (int i = 0; i < 20; ++i) {
+        Monster& far = placeMonster(1, 46, 43);
+        far.attackRange = 6;
+        far.intelligence = 100;
+        far.heading = 1 + i % 8;
+        EXPECT_EQ(monsterTurn(1), MonsterAction::Attacked);
+        EXPECT_EQ(at(far), (Position{46, 43}));
+    }
+    for (int i = 0; i < 20; ++i) {
+        Monster& near = placeMonster(2, 43, 41);
+        near.attackRange = 6;
+        near.intelligence = 100;
+        near.heading = 1 + i % 8;
+        near.regenChance = 100;
+        near.hitPoints = 20;
+        EXPECT_EQ(monsterTurn(2), MonsterAction::Attacked);
+        EXPECT_EQ(near.hitPoints, 20) << "recovery after stepping back";
+        EXPECT_EQ(distanceToPlayer(near), 4) << "backed off to the farthest open cell";
+        EXPECT_EQ(near.heading, 1 + i % 8) << "the scan turns full circle";
+    }
+}
+
+TEST_F(MonsterTurn, FleeRollIsMadeEvenWhenUnhurt) {
+    Monster& m = placeMonster(1, 45, 40);  // alerted, unhurt, out of reach: flee roll, step, recovery roll
+    m.fleeChance = 50;
+    seedRandom(99);
+    monsterTurn(1);
+    const int next = randomK();
+    seedRandom(99);
+    randomK();
+    randomK();
+    EXPECT_EQ(randomK(), next);
+    EXPECT_EQ(at(m), (Position{44, 40}));
+}
+
+TEST_F(MonsterTurn, BadlyHurtMonsterFleesInsteadOfStriking) {
+    Monster& m = placeMonster(1, 41, 40);
+    m.hitPoints = 1;
+    m.maxHitPoints = 100;
+    m.fleeChance = 100;
+    EXPECT_EQ(monsterTurn(1), MonsterAction::Moved);
+    EXPECT_GE(distanceToPlayer(m), 1);
+    EXPECT_NE(at(m), (Position{41, 40}));
+
+    // Cornered in a dead end where every way out leads nearer: it stays and still holds its fire.
+    openMap(35, 40, 42, 40);
+    Monster& cornered = placeMonster(1, 42, 40);
+    cornered.attackRange = 2;
+    cornered.hitPoints = 1;
+    cornered.maxHitPoints = 100;
+    cornered.fleeChance = 100;
+    EXPECT_EQ(monsterTurn(1), MonsterAction::Stayed);
+    EXPECT_EQ(at(cornered), (Position{42, 40}));
+}
+
+TEST_F(MonsterTurn, BlockedFirstStepLosesTheTarget) {
+    placeMonster(1, 43, 40);  // stands on the line and does not take a turn here
+    Monster& m = placeMonster(2, 44, 40);
+    EXPECT_EQ(monsterTurn(2), MonsterAction::Stayed);
+    EXPECT_EQ(m.alerted, 1);
+    EXPECT_EQ(at(m), (Position{44, 40}));
+    EXPECT_EQ(m.targetX, -1);
+    EXPECT_EQ(m.targetY, -1);
+}
+
+TEST_F(MonsterTurn, UnawareMonsterPrefersNoiseThenTrailThenWandering) {
+    Monster& m = placeUnaware(1, 20, 20);
+    m.targetX = 10;
+    m.targetY = 20;
+    m.trail[cellIndex(19, 20)] = 5;  // west
+    setNoise(21, 20, 3);             // east
+    EXPECT_EQ(monsterTurn(1), MonsterAction::Moved);
+    EXPECT_EQ(at(m), (Position{21, 20}));
+
+    setNoise(21, 20, 0);
+    m.x = 20;
+    EXPECT_EQ(monsterTurn(1), MonsterAction::Moved);
+    EXPECT_EQ(at(m), (Position{19, 20}));
+
+    EXPECT_EQ(monsterTurn(1), MonsterAction::Stayed) << "the trail has run out";
+    EXPECT_EQ(m.targetX, -1);
+    EXPECT_EQ(m.targetY, -1);
+
+    m.heading = Direction::South;
+    EXPECT_EQ(monsterTurn(1), MonsterAction::Moved);
+    EXPECT_EQ(at(m), (Position{19, 21}));
+}
+
+TEST_F(MonsterTurn, WanderingTurnsPastABlockedHeading) {
+    Monster& m = placeUnaware(1, 20, 20);
+    m.heading = Direction::North;
+    wall(20, 19);
+    EXPECT_EQ(monsterTurn(1), MonsterAction::Moved);
+    EXPECT_EQ(at(m), (Position{21, 20}));
+    EXPECT_EQ(m.heading, Direction::East);
+}
+
+TEST_F(MonsterTurn, DeadEndLeavesTheHeadingUnchanged) {
+    openMap(20, 20, 20, 20);
+    for (int heading = 1; heading <= 8; ++heading) {
+        Monster& m = placeUnaware(1, 20, 20);
+        m.heading = heading;
+        EXPECT_EQ(monsterTurn(1), MonsterAction::Stayed);
+        EXPECT_EQ(m.heading, heading);
+    }
+}
+
+TEST_F(MonsterTurn, LowerSlotMovesFirstAndBlocksAHigherOne) {
+    openMap(5, 10, 15, 10);  // a corridor, the player at its west end
+    placePlayer(5, 10);
+    Monster& east = placeUnaware(1, 12, 10);
+    east.heading = Direction::West;
+    Monster& west = placeUnaware(2, 10, 10);
+    west.heading = Direction::East;
+    runMonsterTurns();
+    EXPECT_EQ(at(east), (Position{11, 10}));
+    EXPECT_EQ(at(west), (Position{9, 10}));
+    EXPECT_EQ(west.heading, Direction::West);
+}
+
+TEST_F(MonsterTurn, MovingClearsTheScanMark) {
+    Monster& m = placeUnaware(1, 20, 20);
+    m.scanned = 1;
+    monsterTurn(1);
+    EXPECT_EQ(m.scanned, 0);
+}
+
+TEST_F(MonsterTurn, DamagedRecordsNeitherCrashNorWalkOffTheMap) {
+    struct Case {
+        int x, y, heading, vision, maxHitPoints;
+    };
+    const Case cases[] = {{-5, 10, 1, 43, 50}, {79, 79, 8, 43, 50}, {0, 40, 0, 1, 50},
+                          {1, 1, 99, 1, 50},   {78, 3, -7, 1, 0},   {300, 300, 3, 43, 50}};
+    for (int i = 0; i < 2; ++i) {
+        int slot = 1;
+        for (const Case& c : cases) {
+            Monster& m = placeMonster(slot++, c.x, c.y);
+            m.heading = c.heading;
+            m.vision = c.vision;
+            m.maxHitPoints = c.maxHitPoints;
+            m.fleeChance = 100;
+            m.intelligence = 100;
+            m.attackRange = 10;
+        }
+        if (i == 1) clearLevel();  // nothing but rock
+        runMonsterTurns();
+        slot = 1;
+        for (const Case& c : cases) {
+            const Monster& m = monsterSlot(slot++);
+            if (onMap(c.x, c.y))
+                EXPECT_TRUE(onMap(m.x, m.y)) << c.x << "," << c.y;
+            else
+                EXPECT_EQ(at(m), (Position{c.x, c.y}));
+        }
+    }
+}

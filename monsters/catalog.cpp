@@ -130,67 +130,7 @@ constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
     {3013, "Rock Armor", 10, true, 0, 0},
 }};
 
-// The player weapons 601..649, whose values the monster weapons 4001..4049 share.
-struct WeaponRow {
-    std::string_view name;
-    std::int32_t hands;
-    std::int32_t damage;
-    std::int32_t strengthNeeded;
-    std::int32_t skill;
-    std::int32_t weight;
-};
-
-constexpr std::array<WeaponRow, 49> kWeapons{{
-    {"Club", 1, 4, 50, 1, 1},
-    {"War Club", 1, 8, 65, 1, 1},
-    {"Cudgel", 1, 5, 55, 1, 1},
-    {"Dagger", 1, 4, 50, 1, 1},
-    {"Long Knife", 1, 6, 60, 1, 1},
-    {"Smal Sword", 1, 4, 50, 2, 2},
-    {"Short Sword", 1, 6, 65, 2, 2},
-    {"Rapier", 1, 9, 80, 2, 3},
-    {"Broadsword", 1, 10, 100, 2, 4},
-    {"Scimitar", 1, 10, 90, 2, 3},
-    {"Katana", 2, 12, 120, 2, 4},
-    {"Longsword", 2, 14, 140, 2, 4},
-    {"Claymore", 2, 16, 160, 2, 5},
-    {"Greatsword", 2, 18, 180, 2, 5},
-    {"Odinsword", 2, 20, 190, 2, 6},
-    {"Hellguard", 2, 30, 200, 2, 6},
-    {"Quarter-staff", 1, 4, 50, 4, 1},
-    {"Long Staff", 2, 6, 60, 4, 2},
-    {"Polearm", 2, 8, 80, 4, 2},
-    {"Light Spear", 2, 7, 70, 4, 2},
-    {"Heavy Spear", 2, 9, 90, 4, 2},
-    {"Trident", 2, 10, 100, 4, 3},
-    {"Glaive", 2, 12, 110, 4, 3},
-    {"Hand Axe", 1, 6, 50, 3, 1},
-    {"Battle Axe", 1, 9, 80, 3, 2},
-    {"Gothic Battle Axe", 2, 10, 100, 3, 3},
-    {"War Axe", 2, 12, 110, 3, 3},
-    {"Halberd", 2, 14, 120, 3, 3},
-    {"Poleaxe", 2, 16, 140, 3, 3},
-    {"Small Mace", 1, 5, 50, 5, 2},
-    {"Battle Mace", 1, 7, 60, 5, 2},
-    {"Spiked Mace", 1, 9, 70, 5, 3},
-    {"Double-ball Mace", 1, 10, 80, 5, 4},
-    {"War Hammer", 1, 12, 100, 5, 2},
-    {"Maul", 2, 14, 140, 5, 1},
-    {"Ball Flail", 1, 6, 60, 6, 3},
-    {"Spiked Flail", 1, 10, 80, 6, 4},
-    {"Morningstar", 1, 12, 90, 6, 4},
-    {"Bull Whip", 1, 4, 50, 6, 1},
-    {"Battle Flail", 2, 14, 120, 6, 4},
-    {"Bishop Flail", 2, 16, 140, 6, 5},
-    {"Sling", 2, 4, 50, 7, 1},
-    {"Short Bow", 2, 8, 80, 7, 1},
-    {"Long Bow", 2, 10, 120, 7, 2},
-    {"Bone Bow", 2, 12, 70, 7, 3},
-    {"Adamine Bow", 2, 14, 140, 7, 4},
-    {"Light Crossbow", 2, 11, 100, 8, 2},
-    {"Heavy Crossbow", 2, 14, 160, 8, 4},
-    {"Barrel Crossbow", 2, 16, 180, 8, 6},
-}};
+// Monster weapon 4000 + k is player weapon 600 + k.
 constexpr std::int32_t kFirstMonsterWeapon = 4001;
 
 // A damage cap of kCapByStrength is the wielder's strength / 4.
@@ -419,15 +359,15 @@ void generateMonsterWeapon(Item& item, Monster& monster) {
         damageBonus = cursedWeaponBonus(damageBonus, t);
     }
 
-    const int k = item.typeId - kFirstMonsterWeapon;
-    if (k >= 0 && k < static_cast<int>(kWeapons.size())) {
-        const WeaponRow& row = kWeapons[static_cast<std::size_t>(k)];
-        name = row.name;
-        item.props[word::weapon::hands] = row.hands;
-        item.props[word::weapon::damage] = row.damage;
-        item.props[word::weapon::strengthNeeded] = row.strengthNeeded;
-        item.props[word::weapon::skill] = row.skill;
-        item.props[word::weapon::weight] = row.weight;
+    const catalog::WeaponRow* counterpart =
+        item.typeId >= kFirstMonsterWeapon ? weaponRow(item.typeId - kFirstMonsterWeapon + 601) : nullptr;
+    if (item.typeId <= kFirstMonsterWeapon + 48 && counterpart != nullptr) {
+        name = counterpart->name;
+        item.props[word::weapon::hands] = counterpart->hands;
+        item.props[word::weapon::damage] = counterpart->damage;
+        item.props[word::weapon::strengthNeeded] = counterpart->strengthNeeded;
+        item.props[word::weapon::skill] = counterpart->skill;
+        item.props[word::weapon::weight] = counterpart->weight;
     } else if (const NaturalAttackRow* row = findRow(kNaturalAttacks, item.typeId)) {
         name = row->name;
         const int cap = row->damageCap == kCapByStrength ? monster.strength / 4 : row->damageCap;

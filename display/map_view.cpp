@@ -283,21 +283,65 @@ Look cellLook(int x, int y, bool visible) {
     return look;
 }
 
+// The view is worked out cell by cell in column order, as the layers are
+// defined, then printed row by row in runs of one colour: the same cells for
+// far fewer calls to the screen.
+class ViewGrid {
+public:
+    void clear() { drawn_.fill(false); }
+    void put(int row, int column, Look look) {
+        const std::size_t i = index(row, column);
+        drawn_[i] = true;
+        looks_[i] = look;
+    }
+    void print() const {
+        std::string run;
+        for (int r = 1; r <= kViewRows; ++r) {
+            for (int c = 1; c <= kViewColumns;) {
+                if (!drawn_[index(r, c)]) {
+                    ++c;
+                    continue;
+                }
+                const std::uint32_t color = looks_[index(r, c)].color;
+                const int start = c;
+                run.clear();
+                for (; c <= kViewColumns && drawn_[index(r, c)] && looks_[index(r, c)].color == color; ++c)
+                    run += looks_[index(r, c)].glyph;
+                setColor(color, kBlack);
+                locate(r, start);
+                ::print(run);
+            }
+        }
+    }
+
+private:
+    static std::size_t index(int row, int column) {
+        return static_cast<std::size_t>((row - 1) * kViewColumns + (column - 1));
+    }
+    std::array<bool, kViewRows * kViewColumns> drawn_{};
+    std::array<Look, kViewRows * kViewColumns> looks_{};
+};
+
+ViewGrid& viewGrid() {
+    static ViewGrid grid;
+    return grid;
+}
+
 void drawMapView() {
     SightSquare& sight = sightSquare();
     sight.survey();
+    ViewGrid& grid = viewGrid();
+    grid.clear();
     const int top = viewTop(player.y);
     for (int c = 1; c <= kViewColumns; ++c) {
         const int x = c - 1;
         for (int r = 1; r <= kViewRows; ++r) {
             const int y = top + r - 1;
-            if (level.seen[cellIndex(x, y)] != 1) continue;
-            const Look look = cellLook(x, y, sight.holds(x, y));
-            setColor(look.color, kBlack);
-            locate(r, c);
-            print(std::string_view(&look.glyph, 1));
+            if (level.seen[cellIndex(x, y)] != 1) continue;  // never seen: stays blank
+            grid.put(r, c, cellLook(x, y, sight.holds(x, y)));
         }
     }
+    grid.print();
 }
 
 void drawPlayer() {

@@ -228,7 +228,10 @@ char monsterGlyphOf(int typeId) {
 class SightSquare {
 public:
     void survey() {
-        const int r = visionRadius();
+        left_ = top_ = 0;
+        right_ = bottom_ = -1;
+        if (!onMap(player.x, player.y)) return;  // every line would start in rock
+        const int r = sightSquareRadius();
         left_ = std::max(0, player.x - r);
         right_ = std::min(kMapSize - 1, player.x + r);
         top_ = std::max(0, player.y - r);

@@ -34,6 +34,12 @@ constexpr std::array<Position, 8> kNoiseOrder{{
     {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
 }};
 
+// Sums of record fields are taken wide: a damaged save must not overflow them.
+int clampToInt(std::int64_t n) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 }  // namespace
 
 int blocksSight(int x, int y) {
@@ -68,9 +74,14 @@ int lineOfSight(int x1, int y1, int x2, int y2) {
 }
 
 int visionRadius() {
-    int r = player.vision + player.visionMod;
+    std::int64_t r = static_cast<std::int64_t>(player.vision) + player.visionMod;
     if (player.lightSlot.category == ItemCategory::Light) r += player.lightSlot.props[word::light::lightRadius];
-    return r;
+    return clampToInt(r);
+}
+
+int sightSquareRadius() {
+    // Beyond the whole map a larger radius sees nothing more; below 0 nothing at all.
+    return std::clamp(visionRadius(), -1, kMapSize);
 }
 
 int inSight(int x, int y) {
@@ -83,7 +94,9 @@ void updateVisibility() {
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y) level.seen[cellIndex(x, y)] = 0;
     }
-    const int r = visionRadius();
+    // From off the map the start cell of every line blocks: nothing is in sight.
+    if (!onMap(player.x, player.y)) return;
+    const int r = sightSquareRadius();
     const int px = player.x, py = player.y;
     for (int x = std::max(0, px - r); x <= std::min(kMapSize - 1, px + r); ++x) {
         for (int y = std::max(0, py - r); y <= std::min(kMapSize - 1, py + r); ++y) {
@@ -106,7 +119,6 @@ void burnLight() {
 }
 
 int noiseStrength(int base) {
-    // Summed wide: a damaged save with huge weights must not overflow.
     std::int64_t n = static_cast<std::int64_t>(base) + 8;
     for (const NoisySlot& s : kNoisySlots) {
         const Item& item = player.*s.slot;
@@ -116,9 +128,8 @@ int noiseStrength(int base) {
         const Item& item = player.inventory[slot];
         if (item.category > 0) n += itemWeight(item);
     }
-    n = std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
-    if (player.quiet != 0) return roundHalfEven(static_cast<double>(n) / 2.0);
-    return static_cast<int>(n);
+    if (player.quiet != 0) return roundHalfEven(static_cast<double>(clampToInt(n)) / 2.0);
+    return clampToInt(n);
 }
 
 void makeNoise(int x, int y, int strength) {

@@ -125,6 +125,28 @@ TEST_F(MapView, LayersOfSeenCellsInAndOutOfSight) {
     EXPECT_EQ(visiblePageIndex(), 0);
 }
 
+TEST_F(MapView, InSightColoursMatchInSightEverywhere) {
+    for (int x = 1; x <= 78; ++x)
+        for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = randomRange(1, 3) == 1 ? TileCode::Wall : TileCode::Floor;
+    for (int i = 0; i < kGridCells; ++i) level.seen[i] = 1;
+    for (const int radius : {-1, 0, 2, 6, 90}) {
+        SCOPED_TRACE(radius);
+        player.vision = radius;
+        for (const Position p : {Position{20, 30}, Position{0, 0}, Position{79, 70}, Position{40, 2}}) {
+            player.x = p.x;
+            player.y = p.y;
+            renderScreen();
+            for (int x = 0; x < 80; ++x) {
+                for (int y = viewTop(p.y); y < viewTop(p.y) + 44; ++y) {
+                    if (x == p.x && y == p.y) continue;
+                    const std::int32_t tile = level.tiles[cellIndex(x, y)];
+                    ASSERT_EQ(shown(x, y).fg, inSight(x, y) ? tileColor(tile) : 0x2F4F4Fu) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MapView, GlyphAndColourTables) {
     struct Case {
         int code;

@@ -21,7 +21,8 @@ namespace {
 constexpr int kFirstLauncher = 642, kLastLauncher = 649;  // the sling, the bows, the crossbows
 constexpr int kDryStepNoise = 0, kLoudStepNoise = 4;
 
-// Which hand's weapon decides the attack, and the shooting mode it gives.
+// The first hand holding a weapon decides the attack (the left is looked at only
+// when the right holds none), and the shooting mode it gives.
 struct AttackHand {
     Item Player::*hand;
     int launcherMode;
@@ -60,8 +61,9 @@ void forgetScans() {
     for (int s = 1; s <= kMonsterSlots; ++s) monsterSlot(s).scanned = 0;
 }
 
-// The world's half of a turn, once the player stands on the new cell.
-void makeTurnNoise(int strength) {
+// Once the player stands on the new cell: the step is heard, the light burns
+// (so a light just gone out already narrows the view), the view is redrawn.
+void heardAndSeen(int strength) {
     makeNoise(player.x, player.y, strength);
     burnLight();
     refreshView();
@@ -77,7 +79,7 @@ void openDoor(int x, int y, const DoorOpening& door) {
     level.tiles[cellIndex(x, y)] = door.open;
     player.x = x;
     player.y = y;
-    makeTurnNoise(noiseStrength(kLoudStepNoise));
+    heardAndSeen(noiseStrength(kLoudStepNoise));
     // The doorway springs no trap.
     monstersMove();
 }
@@ -87,7 +89,7 @@ void stepOnto(int x, int y) {
     player.x = x;
     player.y = y;
     const bool water = level.tiles[cellIndex(x, y)] == TileCode::Water;
-    makeTurnNoise(noiseStrength(water ? kLoudStepNoise : kDryStepNoise));
+    heardAndSeen(noiseStrength(water ? kLoudStepNoise : kDryStepNoise));
     triggerTrap();
     monstersMove();
 }

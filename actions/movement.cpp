@@ -1,4 +1,130 @@
 #include "actions/movement.h"
 
-void moveTo(int, int) {}
-int isLauncher(int typeId) { return typeId >= 642 && typeId <= 649 ? 1 : 0; }
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "actions/doors_traps.h"
+#include "actions/melee.h"
+#include "actions/targeting.h"
+#include "display/map_view.h"
+#include "display/messages.h"
+#include "display/sight.h"
+#include "monsters/monster.h"
+#include "monsters/spawning.h"
+#include "monsters/turns.h"
+#include "state/records.h"
+#include "state/rolls.h"
+
+namespace {
+
+constexpr int kFirstLauncher = 642, kLastLauncher = 649;  // the sling, the bows, the crossbows
+constexpr int kDryStepNoise = 0, kLoudStepNoise = 4;
+
+// The first hand holding a weapon decides the attack (the left is looked at only
+// when the right holds none), and the shooting mode it gives.
+struct AttackHand {
+    Item Player::*hand;
+    int launcherMode;
+};
+constexpr std::array<AttackHand, 2> kAttackHands{{
+    {&Player::rightHand, kAttackRightLauncher},
+    {&Player::leftHand, kAttackLeftLauncher},
+}};
+
+struct DoorOpening {
+    std::int32_t closed;
+    std::int32_t open;
+};
+constexpr std::array<DoorOpening, 2> kDoorOpenings{{
+    {TileCode::DoorClosedNS, TileCode::DoorOpenNS},
+    {TileCode::DoorClosedEW, TileCode::DoorOpenEW},
+}};
+
+void attack(int slot) {
+    for (const AttackHand& h : kAttackHands) {
+        const Item& weapon = player.*h.hand;
+        if (weapon.category != ItemCategory::Weapon) continue;
+        if (!isLauncher(weapon.typeId)) {
+            playerAttack(slot, kAttackMelee);
+        } else if (hasAmmo(weapon.typeId)) {
+            playerAttack(slot, h.launcherMode);
+        } else {
+            postMessage("No ammo for weapon.");
+        }
+        return;
+    }
+    playerAttack(slot, kAttackMelee);
+}
+
+void forgetScans() {
+    for (int s = 1; s <= kMonsterSlots; ++s) monsterSlot(s).scanned = 0;
+}
+
+// Once the player stands on the new cell: the step is heard, the light burns
+// (so a light just gone out already narrows the view), the view is redrawn.
+void heardAndSeen(int strength) {
+    makeNoise(player.x, player.y, strength);
+    burnLight();
+    refreshView();
+}
+
+void monstersMove() {
+    wanderingMonsterCheck();
+    runMonsterTurns();
+}
+
+void openDoor(int x, int y, const DoorOpening& door) {
+    forgetScans();
+    level.tiles[cellIndex(x, y)] = door.open;
+    player.x = x;
+    player.y = y;
+    heardAndSeen(noiseStrength(kLoudStepNoise));
+    // The doorway springs no trap.
+    monstersMove();
+}
+
+void stepOnto(int x, int y) {
+    forgetScans();
+    player.x = x;
+    player.y = y;
+    const bool water = level.tiles[cellIndex(x, y)] == TileCode::Water;
+    heardAndSeen(noiseStrength(water ? kLoudStepNoise : kDryStepNoise));
+    triggerTrap();
+    monstersMove();
+}
+
+bool isSolid(std::int32_t tile) { return tile == TileCode::Wall || tile == TileCode::SecretWall; }
+
+void regenerate() {
+    if (!percentChance(player.recovery)) return;
+    player.hitPoints += randomRange(1, 10);
+    player.hitPoints = std::min(player.hitPoints, player.maxHitPoints);
+}
+
+}  // namespace
+
+void moveTo(int x, int y) {
+    if (const int slot = monsterAt(x, y); slot != 0) {
+        attack(slot);
+        return;
+    }
+    // The outer ring is always rock; a damaged save that lost it still ends at the edge.
+    if (onMap(x, y)) {
+        const int i = cellIndex(x, y);
+        const std::int32_t tile = level.tiles[i];
+        const auto door = std::ranges::find(kDoorOpenings, tile, &DoorOpening::closed);
+        if (door != kDoorOpenings.end()) {
+            if (level.doors[i].locked != 0) {
+                postMessage("Door is locked.");
+            } else {
+                openDoor(x, y, *door);
+            }
+        } else if (!isSolid(tile)) {
+            stepOnto(x, y);
+        }
+    }
+    regenerate();
+}
+
+int isLauncher(int typeId) { return typeId >= kFirstLauncher && typeId <= kLastLauncher ? 1 : 0; }

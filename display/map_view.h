@@ -14,3 +14,5 @@ std::uint32_t monsterColor(int typeId);
 void announceCell();
 // Vertical offset of the view for a player on map row py.
 int viewTop(int py);
+// The player's glyph colour for this much health: green, yellow, then red.
+std::uint32_t playerColor(int hitPoints, int maxHitPoints);

@@ -1,5 +1,197 @@
 #include "display/maps.h"
 
-void plotMapCell(int, int, int, int, int, int) {}
-void drawMiniMap() {}
-void showFullMap() {}
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "display/map_view.h"
+#include "display/messages.h"
+#include "shell/screen.h"
+#include "state/records.h"
+
+namespace {
+
+constexpr std::uint32_t kUnexplored = 0x000000, kItemSquare = 0xFFFF00, kPlayerSquare = 0x00FF00;
+constexpr std::uint32_t kFrame = 0x964514;
+constexpr std::uint32_t kYellow = 0xFFFF00, kWhite = 0xFFFFFF, kBlack = 0x000000, kFullMapBack = 0x120A8F;
+
+struct SquareColor {
+    std::int32_t tile;
+    std::uint32_t color;
+};
+
+constexpr std::array kSquareColors = std::to_array<SquareColor>({
+    {TileCode::Wall, 0xFFFFFF},
+    {TileCode::SecretWall, 0xFFFFFF},
+    {TileCode::DoorClosedNS, 0xD2B48C},
+    {TileCode::DoorClosedEW, 0xD2B48C},
+    {TileCode::DoorOpenEW, 0x808069},
+    {TileCode::DoorOpenNS, 0x808069},
+    {TileCode::Water, 0x0000FF},
+    {TileCode::Floor, 0x808069},
+    {TileCode::StairsUp, 0xFF8000},
+    {TileCode::StairsDown, 0xFF8000},
+});
+
+// The square table spread out by tile code, so a cell's colour is one read.
+struct SquareEntry {
+    bool drawn = false;
+    std::uint32_t color = kUnexplored;
+};
+constexpr int kHighestTile = TileCode::Water;
+
+constexpr std::array<SquareEntry, kHighestTile + 1> spreadSquareColors() {
+    std::array<SquareEntry, kHighestTile + 1> byTile{};
+    for (const SquareColor& row : kSquareColors) byTile[static_cast<std::size_t>(row.tile)] = {true, row.color};
+    return byTile;
+}
+constexpr std::array<SquareEntry, kHighestTile + 1> kSquareByTile = spreadSquareColors();
+
+struct MapLayout {
+    int scale, half, originX, originY;
+    int frameLeft, frameTop, frameRight, frameBottom;
+};
+
+constexpr MapLayout kMiniMap{1, 1, 520, 358, 517, 355, 602, 440};
+constexpr MapLayout kFullMap{4, 2, 165, 55, 157, 47, 489, 379};
+
+struct LegendWord {
+    std::string_view text;
+    std::uint32_t color;
+};
+
+constexpr std::array kLegend = std::to_array<LegendWord>({
+    {"                   Floor ", 0x808069},
+    {"Water ", 0x0000FF},
+    {"Wall ", 0xFFFFFF},
+    {"Door ", 0xD2B48C},
+    {"Stairs ", 0xFF8000},
+    {"Items ", 0xFFFF00},
+    {"Player ", 0x00FF00},
+});
+
+void square(int cx, int cy, int half, std::uint32_t color) {
+    fillBox(cx - half, cy - half, cx + half, cy + half, color);
+}
+
+constexpr std::uint32_t kNoSquare = 0xFF000000;  // no 24-bit colour has these bits
+
+// The colour a cell's squares leave on top: the item square over the tile
+// square, which covers it exactly; kNoSquare when the cell draws none.
+std::uint32_t topSquareColor(int x, int y) {
+    const int i = cellIndex(x, y);
+    if (level.explored[i] != 1) return kUnexplored;
+    if (level.floorItems[i].category > 0) return kItemSquare;
+    const std::int32_t tile = level.tiles[i];
+    if (tile < 0 || tile > kHighestTile) return kNoSquare;
+    const SquareEntry& entry = kSquareByTile[static_cast<std::size_t>(tile)];
+    return entry.drawn ? entry.color : kNoSquare;
+}
+
+// Drawn square by square, a map overdraws most of every square, and the
+// player's square after every cell. What is left at a pixel is the last square
+// drawn over it, so the map is worked out pixel by pixel from the cells and
+// each patch of one colour is filled once, then the player's square goes on
+// top. Patches stay under eight rows tall so that, like the squares, none
+// covers a whole text cell of the page.
+template <int Scale, int Half>
+class MapPicture {
+public:
+    void survey() {
+        for (int x = 0; x < kMapSize; ++x)
+            for (int y = 0; y < kMapSize; ++y) top_[static_cast<std::size_t>(x * kMapSize + y)] = topSquareColor(x, y);
+        for (int v = 0; v < kSide; ++v)
+            for (int u = 0; u < kSide; ++u) pixels_[static_cast<std::size_t>(v * kSide + u)] = lastSquareOver(u, v);
+    }
+
+    void fillPatches(int left, int top) {
+        for (int v = 0; v < kSide; ++v) {
+            for (int u = 0; u < kSide;) {
+                const std::uint32_t color = at(u, v);
+                if (color == kNoSquare) {
+                    ++u;
+                    continue;
+                }
+                int end = u;
+                while (end + 1 < kSide && at(end + 1, v) == color) ++end;
+                int rows = 1;
+                while (rows < kTallestPatch && v + rows < kSide && sameRun(u, end, v + rows, color)) ++rows;
+                fillBox(left + u, top + v, left + end, top + v + rows - 1, color);
+                for (int r = 0; r < rows; ++r) std::fill_n(&at(u, v + r), end - u + 1, kNoSquare);
+                u = end + 1;
+            }
+        }
+    }
+
+private:
+    static constexpr int kSquare = 2 * Half + 1;
+    static constexpr int kSide = Scale * (kMapSize - 1) + kSquare;
+    static constexpr int kTallestPatch = 7;
+
+    // Cells are drawn x-major, so the last square over a pixel is that of the
+    // highest column, then the highest row, among the cells whose squares reach it.
+    std::uint32_t lastSquareOver(int u, int v) const {
+        const int lastX = std::min(u / Scale, kMapSize - 1), firstX = std::max(0, (u - 2 * Half + Scale - 1) / Scale);
+        const int lastY = std::min(v / Scale, kMapSize - 1), firstY = std::max(0, (v - 2 * Half + Scale - 1) / Scale);
+        for (int x = lastX; x >= firstX; --x) {
+            for (int y = lastY; y >= firstY; --y) {
+                const std::uint32_t color = top_[static_cast<std::size_t>(x * kMapSize + y)];
+                if (color != kNoSquare) return color;
+            }
+        }
+        return kNoSquare;
+    }
+    std::uint32_t& at(int u, int v) { return pixels_[static_cast<std::size_t>(v * kSide + u)]; }
+    bool sameRun(int from, int to, int v, std::uint32_t color) {
+        for (int u = from; u <= to; ++u)
+            if (at(u, v) != color) return false;
+        return true;
+    }
+
+    std::array<std::uint32_t, kMapSize * kMapSize> top_{};
+    std::array<std::uint32_t, kSide * kSide> pixels_{};
+};
+
+template <int Scale, int Half>
+void drawMap(const MapLayout& m) {
+    static_assert(Scale > 0 && Half >= 0 && 2 * Half + 1 >= Scale, "squares leave no gaps");
+    static MapPicture<Scale, Half> picture;
+    fillBox(m.frameLeft, m.frameTop, m.frameRight, m.frameBottom, kFrame);
+    picture.survey();
+    picture.fillPatches(m.originX - Half, m.originY - Half);
+    if (onMap(player.x, player.y)) square(m.originX + Scale * player.x, m.originY + Scale * player.y, Half, kPlayerSquare);
+}
+
+}  // namespace
+
+void plotMapCell(int scale, int x, int y, int ox, int oy, int half) {
+    if (onMap(x, y)) {
+        const std::uint32_t color = topSquareColor(x, y);
+        if (color != kNoSquare) square(ox + scale * x, oy + scale * y, half, color);
+    }
+    if (onMap(player.x, player.y)) square(ox + scale * player.x, oy + scale * player.y, half, kPlayerSquare);
+}
+
+void drawMiniMap() { drawMap<kMiniMap.scale, kMiniMap.half>(kMiniMap); }
+
+void showFullMap() {
+    setColor(kYellow, kFullMapBack);
+    clearScreen();
+    drawMap<kFullMap.scale, kFullMap.half>(kFullMap);
+    setColor(kYellow, kFullMapBack);
+    printCentered(2, "Current Map of Dungeon Level " + std::to_string(level.levelNumber));
+    setColor(kWhite, kFullMapBack);
+    printCentered(55, "Map Legend");
+    locate(57, 1);
+    for (const LegendWord& w : kLegend) {
+        setColor(w.color, kFullMapBack);
+        print(w.text);
+    }
+    waitKey();
+    drainKeys();
+    setColor(kYellow, kBlack);
+    clearScreen();
+    renderScreen();
+}

@@ -1,11 +1,152 @@
 #include "display/sight.h"
 
-int blocksSight(int, int) { return 0; }
-int lineOfSight(int, int, int, int) { return 1; }
-int visionRadius() { return 0; }
-int inSight(int, int) { return 0; }
-void updateVisibility() {}
-void burnLight() {}
-int noiseStrength(int base) { return base + 8; }
-void makeNoise(int, int, int) {}
-void spreadNoise(int, int, int) {}
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "state/records.h"
+#include "state/rolls.h"
+
+namespace {
+
+constexpr std::array<std::int32_t, 4> kSightBlockers{
+    TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS, TileCode::DoorClosedEW};
+
+// Noise adds from these slots only when they hold the category named; weapons,
+// jewels and the light slot never add.
+struct NoisySlot {
+    Item Player::*slot;
+    std::int32_t category;
+};
+constexpr std::array<NoisySlot, 5> kNoisySlots{{
+    {&Player::armor, ItemCategory::Armor},
+    {&Player::rightHand, ItemCategory::Shield},
+    {&Player::leftHand, ItemCategory::Shield},
+    {&Player::rightHand, ItemCategory::Light},
+    {&Player::leftHand, ItemCategory::Light},
+}};
+
+// Depth first in this order: the first path to reach a cell sets its value,
+// so the order decides the numbers monsters follow.
+constexpr std::array<Position, 8> kNoiseOrder{{
+    {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
+}};
+
+// Sums of record fields are taken wide: a damaged save must not overflow them.
+int clampToInt(std::int64_t n) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+int blocksSight(int x, int y) {
+    // Off the map is solid rock, so a walk from a stray position cannot read past the grids.
+    if (!onMap(x, y)) return 1;
+    const std::int32_t tile = level.tiles[cellIndex(x, y)];
+    return std::ranges::find(kSightBlockers, tile) != kSightBlockers.end() ? 1 : 0;
+}
+
+int lineOfSight(int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x1 > x2 ? -1 : 1, sy = y1 > y2 ? -1 : 1;
+    const bool alongX = dx >= dy;
+    const int steps = alongX ? dx + 1 : dy + 1;
+    const int straightGain = alongX ? 2 * dy : 2 * dx;
+    const int diagonalGain = alongX ? 2 * (dy - dx) : 2 * (dx - dy);
+    int error = alongX ? 2 * dy - dx : 2 * dx - dy;
+    int x = x1, y = y1;
+    // The start cell is tested and the end cell never is: a wall itself is visible.
+    for (int i = 1; i < steps; ++i) {
+        if (blocksSight(x, y)) return 0;
+        if (error < 0) {
+            if (alongX) x += sx; else y += sy;
+            error += straightGain;
+        } else {
+            x += sx;
+            y += sy;
+            error += diagonalGain;
+        }
+    }
+    return 1;
+}
+
+int visionRadius() {
+    std::int64_t r = static_cast<std::int64_t>(player.vision) + player.visionMod;
+    if (player.lightSlot.category == ItemCategory::Light) r += player.lightSlot.props[word::light::lightRadius];
+    return clampToInt(r);
+}
+
+int sightSquareRadius() {
+    // Beyond the whole map a larger radius sees nothing more; below 0 nothing at all.
+    return std::clamp(visionRadius(), -1, kMapSize);
+}
+
+int inSight(int x, int y) {
+    if (chebyshevDistance({player.x, player.y}, {x, y}) > visionRadius()) return 0;
+    return lineOfSight(player.x, player.y, x, y);
+}
+
+void updateVisibility() {
+    if (level.dark) {
+        for (int x = 0; x < kMapSize; ++x)
+            for (int y = 0; y < kMapSize; ++y) level.seen[cellIndex(x, y)] = 0;
+    }
+    // From off the map the start cell of every line blocks: nothing is in sight.
+    if (!onMap(player.x, player.y)) return;
+    const int r = sightSquareRadius();
+    const int px = player.x, py = player.y;
+    for (int x = std::max(0, px - r); x <= std::min(kMapSize - 1, px + r); ++x) {
+        for (int y = std::max(0, py - r); y <= std::min(kMapSize - 1, py + r); ++y) {
+            const int i = cellIndex(x, y);
+            if (level.seen[i] == 0 && inSight(x, y)) {
+                level.seen[i] = 1;
+                level.explored[i] = 1;
+            }
+        }
+    }
+}
+
+void burnLight() {
+    Item& light = player.lightSlot;
+    if (light.category != ItemCategory::Light) return;
+    std::int32_t& turnsLeft = light.props[word::light::turnsLeft];
+    if (turnsLeft <= 0) return;
+    --turnsLeft;
+    if (turnsLeft == 0) light.props[word::light::lightRadius] = 0;
+}
+
+int noiseStrength(int base) {
+    std::int64_t n = static_cast<std::int64_t>(base) + 8;
+    for (const NoisySlot& s : kNoisySlots) {
+        const Item& item = player.*s.slot;
+        if (item.category == s.category) n += itemWeight(item);
+    }
+    for (int slot = 0; slot < kPackSlots; ++slot) {
+        const Item& item = player.inventory[slot];
+        if (item.category > 0) n += itemWeight(item);
+    }
+    if (player.quiet != 0) return roundHalfEven(static_cast<double>(clampToInt(n)) / 2.0);
+    return clampToInt(n);
+}
+
+void makeNoise(int x, int y, int strength) {
+    for (int cx = 0; cx < kMapSize; ++cx)
+        for (int cy = 0; cy < kMapSize; ++cy) level.noise[cellIndex(cx, cy)] = 0.0;
+    spreadNoise(x, y, strength);
+}
+
+void spreadNoise(int x, int y, int strength) {
+    if (!onMap(x, y) || strength <= 0 || blocksSight(x, y)) return;
+    double& here = level.noise[cellIndex(x, y)];
+    if (here > 0) return;
+    // Loudness falls with the distance from the player, wherever the noise began.
+    const std::int64_t d = chebyshevDistance({player.x, player.y}, {x, y});
+    const std::int64_t v = strength - d * d;
+    if (v <= 0) return;
+    here = static_cast<double>(v);
+    const int s = static_cast<int>(v);
+    for (const Position step : kNoiseOrder) spreadNoise(x + step.x, y + step.y, s);
+}

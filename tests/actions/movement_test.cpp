@@ -1,0 +1,205 @@
+#include "actions/movement.h"
+
+#include "display/map_view.h"
+#include "display/messages.h"
+#include "display/sight.h"
+#include "shell/command_loop.h"
+#include "test_support.h"
+
+namespace {
+
+class Movement : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        openMap(1, 1, 40, 40);
+        level.levelNumber = 1;
+        player.x = 20;
+        player.y = 20;
+        player.vision = 3;
+        player.maxHitPoints = 30;
+        player.hitPoints = 30;
+        player.lightSlot.category = ItemCategory::Light;
+        player.lightSlot.typeId = 52;
+        player.lightSlot.props[word::light::turnsLeft] = 50;
+        player.lightSlot.props[word::light::lightRadius] = 1;
+        // A bottle of ale, so the loud and quiet steps differ from the bare base.
+        player.inventory[0].category = ItemCategory::Supply;
+        player.inventory[0].typeId = 102;
+        player.inventory[0].props[word::supply::weight] = 2;
+    }
+    static std::int32_t& tile(int x, int y) { return level.tiles[cellIndex(x, y)]; }
+    static double noiseAt(int x, int y) { return level.noise[cellIndex(x, y)]; }
+    static int turnsLeft() { return player.lightSlot.props[word::light::turnsLeft]; }
+    static bool silentNoiseField() {
+        for (int i = 0; i < kGridCells; ++i)
+            if (level.noise[i] != 0.0) return false;
+        return true;
+    }
+    static Monster& placeMonster(int slot, int x, int y) {
+        Monster& m = monsterSlot(slot);
+        m = Monster{};
+        m.typeId = 2011;
+        m.x = x;
+        m.y = y;
+        return m;
+    }
+};
+
+}  // namespace
+
+TEST_F(Movement, AStepMovesMakesNoiseBurnsTheLightAndRedraws) {
+    placeMonster(3, 30, 30).scanned = 1;
+    moveTo(21, 20);
+    EXPECT_EQ(player.x, 21);
+    EXPECT_EQ(player.y, 20);
+    EXPECT_EQ(noiseAt(21, 20), noiseStrength(0));
+    EXPECT_EQ(noiseAt(21, 20), 10.0);
+    EXPECT_EQ(turnsLeft(), 49);
+    EXPECT_EQ(monsterSlot(3).scanned, 0);
+    EXPECT_EQ(level.seen[cellIndex(25, 20)], 1) << "sight recomputed with the new cell";
+    EXPECT_EQ(screenCell(20 - viewTop(20) + 1, 22).glyph, 0x01) << "the screen shows the player there";
+}
+
+TEST_F(Movement, WaterIsLoud) {
+    tile(20, 21) = TileCode::Water;
+    moveTo(20, 21);
+    EXPECT_EQ(player.y, 21);
+    EXPECT_EQ(noiseAt(20, 21), noiseStrength(4));
+    EXPECT_EQ(noiseAt(20, 21), 14.0);
+}
+
+TEST_F(Movement, WalkingIntoADoorOpensItAndStandsInTheDoorway) {
+    struct Case {
+        std::int32_t closed, open;
+    };
+    for (const Case c : {Case{TileCode::DoorClosedEW, TileCode::DoorOpenEW}, Case{TileCode::DoorClosedNS, TileCode::DoorOpenNS}}) {
+        SCOPED_TRACE(c.closed);
+        player.x = 20;
+        player.y = 20;
+        tile(21, 20) = c.closed;
+        level.traps[cellIndex(21, 20)] = {0, 1, 0, 5, 1};  // armed, but the doorway springs nothing
+        const int light = turnsLeft();
+        moveTo(21, 20);
+        EXPECT_EQ(tile(21, 20), c.open);
+        EXPECT_EQ(player.x, 21);
+        EXPECT_EQ(noiseAt(21, 20), noiseStrength(4));
+        EXPECT_EQ(turnsLeft(), light - 1);
+        EXPECT_EQ(level.traps[cellIndex(21, 20)].found, 0);
+        EXPECT_EQ(player.hitPoints, 30);
+    }
+}
+
+TEST_F(Movement, RefusedStepsPassNoTurn) {
+    struct Case {
+        const char* what;
+        std::int32_t tile;
+        std::int32_t locked;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"locked door", TileCode::DoorClosedEW, 1, "Door is locked."},
+        {"locked door", TileCode::DoorClosedNS, 1, "Door is locked."},
+        {"wall", TileCode::Wall, 0, ""},
+        {"secret wall", TileCode::SecretWall, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearMessageHistory();
+        tile(20, 19) = c.tile;
+        level.doors[cellIndex(20, 19)].locked = c.locked;
+        placeMonster(2, 30, 30).scanned = 1;
+        moveTo(20, 19);
+        EXPECT_EQ(tile(20, 19), c.tile);
+        EXPECT_EQ(player.x, 20);
+        EXPECT_EQ(player.y, 20);
+        EXPECT_EQ(messageHistory()[0], c.message);
+        EXPECT_TRUE(silentNoiseField());
+        EXPECT_EQ(turnsLeft(), 50);
+        EXPECT_EQ(monsterSlot(2).scanned, 1);
+    }
+}
+
+TEST_F(Movement, RegenerationFollowsEveryAttemptButNeverPassesTheMaximum) {
+    player.recovery = 100;
+    tile(20, 19) = TileCode::Wall;
+    player.hitPoints = 1;
+    int bumps = 0;
+    while (player.hitPoints < 30) {
+        const int before = player.hitPoints;
+        moveTo(20, 19);
+        EXPECT_GE(player.hitPoints - before, 1);
+        EXPECT_LE(player.hitPoints - before, 10);
+        ASSERT_LT(++bumps, 30);
+    }
+    for (int i = 0; i < 20; ++i) moveTo(20, 19);
+    EXPECT_EQ(player.hitPoints, 30);
+
+    player.hitPoints = 10;
+    moveTo(21, 20);
+    EXPECT_GT(player.hitPoints, 10) << "after an ordinary step";
+    player.hitPoints = 10;
+    tile(22, 20) = TileCode::DoorClosedEW;
+    level.doors[cellIndex(22, 20)].locked = 1;
+    moveTo(22, 20);
+    EXPECT_GT(player.hitPoints, 10) << "after a locked door";
+
+    player.recovery = 0;
+    player.hitPoints = 10;
+    moveTo(21, 21);
+    EXPECT_EQ(player.hitPoints, 10);
+}
+
+TEST_F(Movement, WalkingIntoAMonsterAttacksAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::int32_t rightCategory, rightType;
+        std::int32_t leftCategory, leftType;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty hands", 0, 0, 0, 0, ""},
+        {"sword", ItemCategory::Weapon, 610, 0, 0, ""},
+        {"long bow without arrows", ItemCategory::Weapon, 645, 0, 0, "No ammo for weapon."},
+        {"sword right, crossbow left", ItemCategory::Weapon, 610, ItemCategory::Weapon, 648, ""},
+        {"crossbow left only", 0, 0, ItemCategory::Weapon, 648, "No ammo for weapon."},
+        {"shield right, sling left", ItemCategory::Shield, 801, ItemCategory::Weapon, 642, "No ammo for weapon."},
+    };
+    player.recovery = 100;
+    player.hitPoints = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearMessageHistory();
+        player.rightHand = Item{};
+        player.rightHand.category = c.rightCategory;
+        player.rightHand.typeId = c.rightType;
+        player.leftHand = Item{};
+        player.leftHand.category = c.leftCategory;
+        player.leftHand.typeId = c.leftType;
+        placeMonster(7, 21, 20).scanned = 1;
+        moveTo(21, 20);
+        EXPECT_EQ(messageHistory()[0], c.message);
+        EXPECT_EQ(player.x, 20);
+        EXPECT_EQ(player.hitPoints, 5) << "no regeneration roll after an attack";
+        EXPECT_EQ(turnsLeft(), 50);
+        EXPECT_EQ(monsterSlot(7).scanned, 1);
+        EXPECT_TRUE(silentNoiseField());
+    }
+}
+
+TEST_F(Movement, LaunchersAreTheSlingTheBowsAndTheCrossbows) {
+    for (const auto& [type, launcher] : {std::pair{641, 0}, {642, 1}, {646, 1}, {649, 1}, {650, 0}, {4645, 0}}) {
+        EXPECT_EQ(isLauncher(type), launcher) << type;
+    }
+}
+
+TEST_F(Movement, TheDirectionKeysWalk) {
+    const std::pair<std::string, Position> steps[] = {
+        {key::Up, {20, 19}},   {key::Down, {20, 20}},  {key::Right, {21, 20}}, {key::Left, {20, 20}},
+        {key::Home, {19, 19}}, {key::PgUp, {20, 18}},  {key::End, {19, 19}},   {key::PgDn, {20, 20}},
+    };
+    for (const auto& [k, where] : steps) {
+        dispatchCommand(k);
+        EXPECT_EQ((Position{player.x, player.y}), where);
+    }
+}

@@ -1,0 +1,301 @@
+#include "display/map_view.h"
+
+#include "display/messages.h"
+#include "display/sight.h"
+#include "test_support.h"
+
+namespace {
+
+class MapView : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        openMap(1, 1, 60, 78);
+        player.x = 20;
+        player.y = 30;
+        player.vision = 3;
+        player.maxHitPoints = 50;
+        player.hitPoints = 50;
+    }
+    static Item& itemAt(int x, int y) { return level.floorItems[cellIndex(x, y)]; }
+    static void place(int x, int y, std::int32_t category, std::int32_t typeId, std::string_view name = "") {
+        Item& item = itemAt(x, y);
+        item = Item{};
+        item.category = category;
+        item.typeId = typeId;
+        setItemName(item, name);
+    }
+    // The screen cell showing map cell (x, y) with the view placed for the player.
+    static TextCell shown(int x, int y) { return screenCell(y - viewTop(player.y) + 1, x + 1); }
+};
+
+}  // namespace
+
+TEST_F(MapView, ViewOffsetKeepsThePlayerNearTheMiddle) {
+    struct Case {
+        int py, top, row;
+    };
+    const Case cases[] = {
+        {30, 8, 23}, {31, 10, 22}, {5, 0, 6}, {78, 36, 43}, {0, 0, 1},
+        {22, 0, 23}, {23, 2, 22}, {58, 36, 23}, {59, 36, 24}, {79, 36, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.py);
+        EXPECT_EQ(viewTop(c.py), c.top);
+        player.y = c.py;
+        refreshView();
+        EXPECT_EQ(screenCell(c.row, 21).glyph, 0x01);
+    }
+}
+
+TEST_F(MapView, PlayerColourFollowsHealth) {
+    struct Case {
+        int hp, max;
+        std::uint32_t color;
+    };
+    const Case cases[] = {
+        {37, 50, 0x00FF00},  // 0.74 as a float lies just above 0.74
+        {36, 50, 0xFFFF00}, {26, 50, 0xFFFF00}, {25, 50, 0xFF0000}, {50, 50, 0x00FF00},
+        {0, 50, 0xFF0000},   {-3, 50, 0xFF0000}, {60, 50, 0x00FF00}, {5, 0, 0xFF0000}, {0, 0, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hp) + "/" + std::to_string(c.max));
+        EXPECT_EQ(playerColor(c.hp, c.max), c.color);
+        player.hitPoints = c.hp;
+        player.maxHitPoints = c.max;
+        renderScreen();
+        EXPECT_EQ(shown(20, 30).fg, c.color);
+    }
+}
+
+TEST_F(MapView, LayersOfSeenCellsInAndOutOfSight) {
+    level.tiles[cellIndex(22, 28)] = TileCode::Wall;
+    place(19, 31, ItemCategory::Potion, 301);
+    place(21, 31, ItemCategory::Scroll, 1021);
+    monsterSlot(4) = Monster{};
+    monsterSlot(4).typeId = 2004;
+    monsterSlot(4).x = 21;
+    monsterSlot(4).y = 31;
+    level.traps[cellIndex(20, 32)] = {0, 1, 1, 3, 5};
+    level.traps[cellIndex(18, 30)] = {0, 1, 1, 3, 5};
+    place(18, 30, ItemCategory::Light, 52);
+    level.traps[cellIndex(19, 29)] = {0, 1, 0, 3, 5};  // not found: not shown
+    // Seen earlier, out of sight now.
+    for (int x = 40; x <= 45; ++x) level.seen[cellIndex(x, 30)] = 1;
+    level.tiles[cellIndex(41, 30)] = TileCode::StairsDown;
+    place(42, 30, ItemCategory::Potion, 301);
+    monsterSlot(5) = Monster{};
+    monsterSlot(5).typeId = 2005;
+    monsterSlot(5).x = 43;
+    monsterSlot(5).y = 30;
+    level.traps[cellIndex(44, 30)] = {0, 1, 1, 3, 5};
+    place(47, 30, ItemCategory::Potion, 301);  // never seen
+    refreshView();
+
+    struct Case {
+        const char* what;
+        int x, y;
+        std::uint8_t glyph;
+        std::uint32_t fg;
+    };
+    const Case cases[] = {
+        {"floor in sight", 21, 30, 0xF9, 0xFFFFFF},
+        {"wall in sight", 22, 28, 0xB2, 0xD2B48C},
+        {"item in sight", 19, 31, 0xEB, 0xFF0000},
+        {"monster over an item", 21, 31, 'D', 0x00C957},
+        {"found trap", 20, 32, 0xFF, 0xFF0000},
+        {"item over a found trap", 18, 30, 0x9D, 0xFFFF00},
+        {"trap not found", 19, 29, 0xF9, 0xFFFFFF},
+        {"remembered floor", 40, 30, 0xF9, 0x2F4F4F},
+        {"remembered stairs keep their colour", 41, 30, 0xAF, 0xFFFF00},
+        {"remembered item", 42, 30, '?', 0xC0C0C0},
+        {"monster out of sight unseen", 43, 30, 0xF9, 0x2F4F4F},
+        {"found trap out of sight", 44, 30, 0xFF, 0xFF0000},
+        {"never seen stays blank", 47, 30, ' ', 0xFFFFFF},
+        {"beyond the radius", 24, 30, ' ', 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextCell cell = shown(c.x, c.y);
+        EXPECT_EQ(cell.glyph, c.glyph);
+        EXPECT_EQ(cell.fg, c.fg);
+        EXPECT_EQ(cell.bg, 0x000000u);
+    }
+    EXPECT_EQ(workPageIndex(), 0);
+    EXPECT_EQ(visiblePageIndex(), 0);
+}
+
+TEST_F(MapView, InSightColoursMatchInSightEverywhere) {
+    for (int x = 1; x <= 78; ++x)
+        for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = randomRange(1, 3) == 1 ? TileCode::Wall : TileCode::Floor;
+    for (int i = 0; i < kGridCells; ++i) level.seen[i] = 1;
+    for (const int radius : {-1, 0, 2, 6, 90}) {
+        SCOPED_TRACE(radius);
+        player.vision = radius;
+        for (const Position p : {Position{20, 30}, Position{0, 0}, Position{79, 70}, Position{40, 2}}) {
+            player.x = p.x;
+            player.y = p.y;
+            renderScreen();
+            for (int x = 0; x < 80; ++x) {
+                for (int y = viewTop(p.y); y < viewTop(p.y) + 44; ++y) {
+                    if (x == p.x && y == p.y) continue;
+                    const std::int32_t tile = level.tiles[cellIndex(x, y)];
+                    ASSERT_EQ(shown(x, y).fg, inSight(x, y) ? tileColor(tile) : 0x2F4F4Fu) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MapView, GlyphAndColourTables) {
+    struct Case {
+        int code;
+        std::uint8_t glyph;
+        std::uint32_t color;
+    };
+    const Case cases[] = {
+        {1, 0xB2, 0xD2B48C},    {2, 0xB2, 0xD2B48C},    {3, 0xF9, 0xFFFFFF},    {4, 0xAE, 0xFFFF00},
+        {5, 0xAF, 0xFFFF00},    {6, 0xCD, 0xCD853F},    {7, 0xBA, 0xCD853F},    {8, 0x60, 0xCD853F},
+        {9, 0x60, 0xCD853F},    {11, 0xB2, 0x0000FF},   {104, 0x93, 0xFFD700},  {105, 0x93, 0xFFD700},
+        {208, 0x99, 0xFF4500},  {308, 0xEB, 0x2F4F4F},  {401, 0x94, 0xE33638},  {408, 0x94, 0xFF4500},
+        {603, 0xF4, 0xB8860B},  {604, 0xF5, 0xB8860B},  {618, 0xF5, 0xB8860B},  {619, 0x9F, 0xB8860B},
+        {641, 0xA8, 0xB8860B},  {642, 0xF7, 0xB8860B},  {646, 0xED, 0xB8860B},  {647, 0xE6, 0xB8860B},
+        {649, 0xE6, 0xB8860B},  {707, 0xE1, 0x668014},  {51, 0xE8, 0xFFFF00},   {73, 0xA7, 0xF4A460},
+        {807, 0xE5, 0x6EFF70},  {1022, 0xEE, 0x964514}, {901, 0xEA, 0xFFD700},  {906, 0xE9, 0xFAEBD7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(tileGlyph(c.code), std::string(1, static_cast<char>(c.glyph)));
+        EXPECT_EQ(tileColor(c.code), c.color);
+    }
+    EXPECT_EQ(messageHistory()[0], "");
+
+    const std::pair<int, const char*> monsters[] = {{2001, "A"}, {2026, "Z"}, {2027, "a"}, {2052, "z"}};
+    for (const auto& [type, glyph] : monsters) EXPECT_EQ(monsterGlyph(type), glyph);
+    EXPECT_EQ(monsterColor(2001), 0x808069u);
+    EXPECT_EQ(monsterColor(2052), 0x0AC92Bu);
+}
+
+TEST_F(MapView, UnknownCodesAreReported) {
+    for (const int code : {10, 0, 650, 708, 1023, -1}) {
+        EXPECT_EQ(tileGlyph(code), "\x01");
+        EXPECT_EQ(messageHistory()[0], "Unknown tile: " + std::to_string(code));
+        EXPECT_EQ(tileColor(code), 0xFFFFFFu);
+    }
+    for (const int type : {2000, 2053, 0}) {
+        EXPECT_EQ(monsterGlyph(type), "\x01");
+        EXPECT_EQ(messageHistory()[0], "Unknown mon tile: " + std::to_string(type));
+        EXPECT_EQ(monsterColor(type), 0xFF0000u);
+    }
+
+    clearMessageHistory();
+    level.tiles[cellIndex(21, 30)] = 10;
+    refreshView();
+    EXPECT_EQ(messageHistory()[0], "Unknown tile: 10");
+    EXPECT_EQ(shown(21, 30).glyph, 0x01);
+    EXPECT_EQ(shown(21, 30).fg, 0xFFFFFFu);
+    EXPECT_EQ(screenRow(46).substr(2, 16), "Unknown tile: 10") << "posted into the page being drawn";
+}
+
+TEST_F(MapView, CoinsAndQuestItemsArePickedUp) {
+    place(20, 30, ItemCategory::Supply, 105, "Bag of coins");
+    itemAt(20, 30).props[word::supply::quantity] = 15;
+    player.coins = 4;
+    player.experience = 10;
+    player.totalExperience = 100;
+    refreshView();
+    EXPECT_EQ(player.coins, 19);
+    EXPECT_EQ(player.experience, 25);
+    EXPECT_EQ(player.totalExperience, 115);
+    EXPECT_EQ(itemAt(20, 30).category, 0);
+    EXPECT_EQ(itemAt(20, 30).typeId, 0);
+    EXPECT_EQ(messageHistory()[0], "Bag of coins");
+    EXPECT_EQ(screenRow(46).substr(2, 12), "Bag of coins");
+    renderScreen();
+    EXPECT_EQ(player.coins, 19) << "picked up once";
+
+    struct Quest {
+        std::int32_t category;
+        std::int32_t Player::*found;
+        std::int32_t Player::*modifier;
+    };
+    const Quest quests[] = {
+        {ItemCategory::Crown, &Player::foundCrown, &Player::magicAttackMod},
+        {ItemCategory::RedOrb, &Player::foundRedOrb, &Player::toHitMod},
+        {ItemCategory::BlueOrb, &Player::foundBlueOrb, &Player::damageMod},
+        {ItemCategory::GreenOrb, &Player::foundGreenOrb, &Player::defenseMod},
+        {ItemCategory::YellowOrb, &Player::foundYellowOrb, &Player::armorMod},
+        {ItemCategory::WhiteOrb, &Player::foundWhiteOrb, &Player::magicDefenseMod},
+    };
+    for (const Quest& q : quests) {
+        SCOPED_TRACE(q.category);
+        const Player before = player;
+        const auto history = messageHistory();
+        place(20, 30, q.category, 0);
+        itemAt(20, 30).props[3] = 77;
+        announceCell();
+        EXPECT_EQ(player.*q.found, 1);
+        EXPECT_EQ(player.experience, before.experience + 1000);
+        EXPECT_EQ(player.totalExperience, before.totalExperience + 1000);
+        EXPECT_EQ(player.*q.modifier, before.*q.modifier + 10);
+        EXPECT_EQ(player.coins, before.coins);
+        EXPECT_EQ(itemAt(20, 30).category, 0);
+        EXPECT_EQ(itemAt(20, 30).props[3], 77) << "only the category is cleared";
+        EXPECT_EQ(messageHistory(), history) << "a quest item has no name to post";
+    }
+}
+
+TEST_F(MapView, WhatLiesUnderfootIsAnnounced) {
+    struct Case {
+        const char* what;
+        std::int32_t tile;
+        std::int32_t category, typeId;
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stairs down", TileCode::StairsDown, 0, 0, "", "Stairs down"},
+        {"stairs up", TileCode::StairsUp, 0, 0, "", "Stairs up"},
+        {"an item on the stairs instead", TileCode::StairsDown, ItemCategory::Supply, 103, "Bread", "Bread"},
+        {"a name is trimmed", TileCode::Floor, ItemCategory::Light, 52, "  Torch  ", "Torch"},
+        {"bare floor says nothing", TileCode::Floor, 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearMessageHistory();
+        level.tiles[cellIndex(20, 30)] = c.tile;
+        place(20, 30, c.category, c.typeId, c.name);
+        announceCell();
+        EXPECT_EQ(messageHistory()[0], c.message);
+        EXPECT_EQ(itemAt(20, 30).category, c.category) << "ordinary items stay on the floor";
+    }
+}
+
+TEST_F(MapView, DarkLevelsForgetOnTheViewButNotTheMiniMap) {
+    level.dark = 1;
+    refreshView();
+    EXPECT_EQ(shown(22, 30).glyph, 0xF9);
+    player.x = 40;
+    refreshView();
+    EXPECT_EQ(shown(22, 30).glyph, ' ');
+    EXPECT_EQ(page(0).pixels[(357 + 30) * 640 + 519 + 22], 0x808069u) << "mini-map keeps the explored floor";
+    EXPECT_EQ(page(0).pixels[(357 + 30) * 640 + 519 + 30], 0x000000u) << "never explored";
+
+    level.dark = 0;
+    player.x = 20;
+    refreshView();
+    player.x = 40;
+    refreshView();
+    EXPECT_EQ(shown(22, 30).glyph, 0xF9);
+    EXPECT_EQ(shown(22, 30).fg, 0x2F4F4Fu) << "a lit level remembers, dimmed";
+}
+
+TEST_F(MapView, StrayPlayerPositionsDrawWithoutHarm) {
+    // A damaged save may put the player anywhere; the screen still draws.
+    for (const Position p : {Position{-5, 30}, Position{200, -7}, Position{80, 80}}) {
+        player.x = p.x;
+        player.y = p.y;
+        refreshView();
+        EXPECT_EQ(inSight(10, 10), 0);
+    }
+}

@@ -1,0 +1,256 @@
+#include "display/sight.h"
+
+#include <array>
+
+#include "test_support.h"
+
+namespace {
+
+class Sight : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        openMap(1, 1, 60, 60);
+        player.x = 30;
+        player.y = 30;
+        player.vision = 3;
+    }
+    static std::int32_t& tile(int x, int y) { return level.tiles[cellIndex(x, y)]; }
+    static double noiseAt(int x, int y) { return level.noise[cellIndex(x, y)]; }
+};
+
+Item itemOf(std::int32_t category, int weightWord, std::int32_t weight) {
+    Item item{};
+    item.category = category;
+    item.typeId = 1;
+    item.props[weightWord] = weight;
+    return item;
+}
+
+Item lantern(std::int32_t turnsLeft, std::int32_t radius) {
+    Item light = itemOf(ItemCategory::Light, word::light::weight, 1);
+    light.typeId = 51;
+    light.props[word::light::turnsLeft] = turnsLeft;
+    light.props[word::light::lightRadius] = radius;
+    return light;
+}
+
+}  // namespace
+
+TEST_F(Sight, LineOfSightTestsTheStartCellButNeverTheEnd) {
+    struct Case {
+        const char* what;
+        Position wall;
+        Position from, to;
+        int expected;
+    };
+    // From (30,30) to (33,31) the walk tests (30,30), (31,30), (32,31); to (31,33)
+    // it tests (30,30), (30,31), (31,32).
+    const Case cases[] = {
+        {"a wall next to the start is itself visible", {32, 30}, {30, 30}, {32, 30}, 1},
+        {"the floor behind it is not", {32, 30}, {30, 30}, {33, 30}, 0},
+        {"a start cell that blocks blocks", {30, 30}, {30, 30}, {35, 30}, 0},
+        {"same cell", {30, 30}, {30, 30}, {30, 30}, 1},
+        {"shallow line, first straight step", {31, 30}, {30, 30}, {33, 31}, 0},
+        {"shallow line passes beside (32,30)", {32, 30}, {30, 30}, {33, 31}, 1},
+        {"shallow line passes beside (31,31)", {31, 31}, {30, 30}, {33, 31}, 1},
+        {"shallow line, diagonal step", {32, 31}, {30, 30}, {33, 31}, 0},
+        {"steep line, first straight step", {30, 31}, {30, 30}, {31, 33}, 0},
+        {"steep line passes beside (31,31)", {31, 31}, {30, 30}, {31, 33}, 1},
+        {"steep line, diagonal step", {31, 32}, {30, 30}, {31, 33}, 0},
+        {"westward walk tests its own start", {29, 30}, {29, 30}, {26, 30}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::int32_t blocker : {TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS,
+                                           TileCode::DoorClosedEW}) {
+            tile(c.wall.x, c.wall.y) = blocker;
+            EXPECT_EQ(lineOfSight(c.from.x, c.from.y, c.to.x, c.to.y), c.expected) << "tile " << blocker;
+        }
+        for (const std::int32_t open : {TileCode::Floor, TileCode::Water, TileCode::DoorOpenEW, TileCode::StairsUp}) {
+            tile(c.wall.x, c.wall.y) = open;
+            EXPECT_EQ(lineOfSight(c.from.x, c.from.y, c.to.x, c.to.y), 1) << "tile " << open;
+        }
+        tile(c.wall.x, c.wall.y) = TileCode::Floor;
+    }
+}
+
+TEST_F(Sight, RadiusIsVisionPlusABurningLight) {
+    EXPECT_EQ(visionRadius(), 3);
+    EXPECT_EQ(inSight(33, 30), 1);
+    EXPECT_EQ(inSight(34, 33), 0) << "distance 4 with a clear line";
+
+    player.lightSlot = lantern(100, 2);
+    EXPECT_EQ(visionRadius(), 5);
+    EXPECT_EQ(inSight(34, 33), 1);
+    EXPECT_EQ(inSight(35, 25), 1);
+    EXPECT_EQ(inSight(36, 30), 0);
+
+    player.visionMod = -2;
+    EXPECT_EQ(visionRadius(), 3);
+    player.lightSlot.category = ItemCategory::Empty;  // only a light in the slot counts
+    EXPECT_EQ(visionRadius(), 1);
+
+    player.visionMod = -4;  // a negative radius sees nothing, not even the own cell
+    EXPECT_EQ(inSight(30, 30), 0);
+}
+
+TEST_F(Sight, ALightBurnsDownAndGoesOut) {
+    player.lightSlot = lantern(2, 2);
+    burnLight();
+    EXPECT_EQ(player.lightSlot.props[word::light::turnsLeft], 1);
+    EXPECT_EQ(visionRadius(), 5);
+    burnLight();
+    EXPECT_EQ(player.lightSlot.props[word::light::turnsLeft], 0);
+    EXPECT_EQ(player.lightSlot.props[word::light::lightRadius], 0);
+    EXPECT_EQ(player.lightSlot.category, ItemCategory::Light) << "the spent light stays in the slot";
+    EXPECT_EQ(visionRadius(), 3);
+
+    player.lightSlot.props[word::light::lightRadius] = 4;  // spent lights are left alone
+    burnLight();
+    EXPECT_EQ(player.lightSlot.props[word::light::turnsLeft], 0);
+    EXPECT_EQ(player.lightSlot.props[word::light::lightRadius], 4);
+}
+
+TEST_F(Sight, VisibilityMarksWhatIsInSightAndDarkLevelsForget) {
+    tile(32, 30) = TileCode::Wall;
+    updateVisibility();
+    EXPECT_EQ(level.seen[cellIndex(32, 30)], 1);
+    EXPECT_EQ(level.seen[cellIndex(33, 30)], 0);
+    EXPECT_EQ(level.seen[cellIndex(33, 33)], 1);
+    EXPECT_EQ(level.seen[cellIndex(34, 34)], 0);
+    EXPECT_EQ(level.explored[cellIndex(33, 33)], 1);
+
+    player.x = 50;
+    updateVisibility();
+    EXPECT_EQ(level.seen[cellIndex(33, 33)], 1) << "a lit level remembers";
+
+    level.dark = 1;
+    updateVisibility();
+    EXPECT_EQ(level.seen[cellIndex(33, 33)], 0) << "a dark level forgets";
+    EXPECT_EQ(level.explored[cellIndex(33, 33)], 1);
+    EXPECT_EQ(level.seen[cellIndex(52, 31)], 1);
+}
+
+TEST_F(Sight, NoiseSpreadsDepthFirstFromTheFirstPath) {
+    makeNoise(30, 30, 8);
+    // Rows y = 26..34, columns x = 26..34, the player in the middle.
+    const std::array<std::array<int, 9>, 9> expected{{
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 3, 1, 1, 2, 3, 0, 0},
+        {0, 0, 2, 7, 8, 7, 3, 0, 0},
+        {0, 0, 2, 6, 1, 2, 3, 0, 0},
+        {0, 0, 2, 2, 2, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    }};
+    double total = 0;
+    for (int row = 0; row < 9; ++row) {
+        for (int col = 0; col < 9; ++col) {
+            EXPECT_EQ(noiseAt(26 + col, 26 + row), expected[row][col]) << "at " << 26 + col << "," << 26 + row;
+            total += noiseAt(26 + col, 26 + row);
+        }
+    }
+    double everywhere = 0;
+    for (int i = 0; i < kGridCells; ++i) everywhere += level.noise[i];
+    EXPECT_EQ(everywhere, total) << "nothing heard outside the square";
+}
+
+TEST_F(Sight, NoiseIsMeasuredFromThePlayerAndResetEachTime) {
+    makeNoise(30, 30, 20);
+    // A noise away from the player still fades by the distance to the player.
+    makeNoise(33, 30, 8);
+    EXPECT_EQ(noiseAt(33, 30), 0.0) << "8 - 3 * 3 is not heard";
+    EXPECT_EQ(noiseAt(30, 30), 0.0) << "the earlier noise is gone";
+    makeNoise(32, 30, 8);
+    EXPECT_EQ(noiseAt(32, 30), 4.0);
+    EXPECT_EQ(noiseAt(31, 30), 3.0);
+    EXPECT_EQ(noiseAt(31, 31), 2.0);
+    EXPECT_EQ(noiseAt(30, 31), 1.0);
+    EXPECT_EQ(noiseAt(30, 30), 1.0) << "reached first by way of (30,31)";
+}
+
+TEST_F(Sight, WallsAndClosedDoorsStopNoise) {
+    for (int y = 1; y <= 60; ++y) tile(32, y) = TileCode::Wall;
+    auto heardBeyond = [] {
+        for (int x = 32; x <= 60; ++x)
+            for (int y = 0; y <= 61; ++y)
+                if (noiseAt(x, y) != 0.0) return true;
+        return false;
+    };
+    makeNoise(30, 30, 30);
+    EXPECT_GT(noiseAt(31, 30), 0.0);
+    EXPECT_FALSE(heardBeyond());
+
+    tile(32, 30) = TileCode::DoorClosedEW;
+    makeNoise(30, 30, 30);
+    EXPECT_FALSE(heardBeyond()) << "closed door";
+
+    tile(32, 30) = TileCode::DoorOpenEW;
+    makeNoise(30, 30, 30);
+    EXPECT_EQ(noiseAt(32, 30), 25.0) << "an open door lets it through";
+    EXPECT_EQ(noiseAt(33, 30), 16.0);
+
+    makeNoise(32, 40, 30);  // made inside the wall: nothing at all
+    double everywhere = 0;
+    for (int i = 0; i < kGridCells; ++i) everywhere += level.noise[i];
+    EXPECT_EQ(everywhere, 0.0);
+}
+
+TEST_F(Sight, NoiseStrengthAddsWhatIsWornAndCarried) {
+    struct Case {
+        const char* what;
+        void (*equip)();
+        int base;
+        int expected;
+    };
+    const Case cases[] = {
+        {"empty pack, nothing worn", [] {}, 0, 8},
+        {"base adds", [] {}, 4, 12},
+        {"ale in the pack", [] { player.inventory[3] = itemOf(ItemCategory::Supply, word::supply::weight, 2); }, 0, 10},
+        {"meat weighs nothing", [] { player.inventory[0] = itemOf(ItemCategory::Supply, word::supply::weight, 0); }, 0, 8},
+        {"last pack slot counts",
+         [] { player.inventory[25] = itemOf(ItemCategory::Scroll, word::scroll::weight, 1); }, 0, 9},
+        {"slot 26 does not",
+         [] { player.inventory[26] = itemOf(ItemCategory::Scroll, word::scroll::weight, 1); }, 0, 8},
+        {"worn armor", [] { player.armor = itemOf(ItemCategory::Armor, word::armor::weight, 5); }, 0, 13},
+        {"shield in either hand",
+         [] {
+             player.rightHand = itemOf(ItemCategory::Shield, word::shield::weight, 3);
+             player.leftHand = itemOf(ItemCategory::Shield, word::shield::weight, 4);
+         },
+         0, 15},
+        {"light in hand", [] { player.leftHand = itemOf(ItemCategory::Light, word::light::weight, 1); }, 0, 9},
+        {"light in its slot adds nothing", [] { player.lightSlot = lantern(10, 2); }, 0, 8},
+        {"weapon in hand adds nothing",
+         [] { player.rightHand = itemOf(ItemCategory::Weapon, word::weapon::weight, 6); }, 0, 8},
+        {"armor held in a hand adds nothing",
+         [] { player.rightHand = itemOf(ItemCategory::Armor, word::armor::weight, 6); }, 0, 8},
+        {"quiet halves, 10 to 5",
+         [] {
+             player.quiet = 1;
+             player.inventory[0] = itemOf(ItemCategory::Supply, word::supply::weight, 2);
+         },
+         0, 5},
+        {"quiet halves, 9 to 4 (even)",
+         [] {
+             player.quiet = 1;
+             player.inventory[0] = itemOf(ItemCategory::Scroll, word::scroll::weight, 1);
+         },
+         0, 4},
+        {"quiet halves, 11 to 6 (even)",
+         [] {
+             player.quiet = 1;
+             player.inventory[0] = itemOf(ItemCategory::Scroll, word::scroll::weight, 3);
+         },
+         0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetRecords();
+        c.equip();
+        EXPECT_EQ(noiseStrength(c.base), c.expected);
+    }
+}

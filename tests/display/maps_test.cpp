@@ -159,7 +159,7 @@ TEST_F(Maps, FullMapClosesOnAKeyBackToTheMainScreen) {
     player.maxHitPoints = 10;
     player.hitPoints = 10;
     showFullMap();
-    EXPECT_EQ(keys.pendingKeys(), 0u) << "keys waiting are drained";
+    EXPECT_EQ(keys.pendingKeys(), 1u) << "the closing key is taken, the next is still to come";
     EXPECT_EQ(screenCell(12 - viewTop(12) + 1, 11).glyph, 0x01);
     EXPECT_EQ(pixel(0, 0), 0x000000u);
 }

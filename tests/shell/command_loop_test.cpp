@@ -59,6 +59,9 @@ TEST_F(CommandLoop, StanceAndHealthBarsFlip) {
 }
 
 TEST_F(CommandLoop, CheatKeysNeedCheatMode) {
+    openMap(1, 1, 10, 10);
+    player.x = 5;
+    player.y = 5;
     level.levelNumber = 3;
     player.endurance = 70;
     player.strength = 60;

@@ -13,6 +13,7 @@
 
 #include "display/messages.h"
 #include "monsters/monster.h"
+#include "state/records.h"
 #include "state/rolls.h"
 
 // The files are the records' memory images, and other runs read them as little-endian.
@@ -20,8 +21,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-constexpr const char* kLevelTemporary = kLevelSaveTemporary;
-constexpr const char* kPlayerTemporary = kPlayerSaveTemporary;
 // The old level file, kept reachable while the new pair is moved into place.
 constexpr char kLevelBackup[] = "grvlvl.dat.old";
 
@@ -121,6 +120,14 @@ bool enoughLandingCells(const Level& l) {
     return cells > kMonsterSlots;
 }
 
+// Whether a pair of records read from outside is safe to play: every value that
+// a rule uses to index a grid, bound a loop or end a draw-until loop is in range.
+bool isPlayableGame(const Level& l, const Player& p) {
+    return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' &&
+           tilesPlayable(l) && positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) &&
+           playerItemsPlayable(p) && monstersPlayable(l) && enoughLandingCells(l);
+}
+
 // ---- Raw files ---------------------------------------------------------------
 
 // Reads until size bytes or the end of the file; -1 on an error.
@@ -191,19 +198,19 @@ bool replaceSavePair() {
     ::unlink(kLevelBackup);  // left behind by a crash during an earlier save
     const bool backedUp = ::link(kLevelSaveFile, kLevelBackup) == 0;
     const bool noOldLevelFile = !backedUp && errno == ENOENT;
-    if (::rename(kLevelTemporary, kLevelSaveFile) != 0) {
-        ::unlink(kLevelTemporary);
-        ::unlink(kPlayerTemporary);
+    if (::rename(kLevelSaveTemporary, kLevelSaveFile) != 0) {
+        ::unlink(kLevelSaveTemporary);
+        ::unlink(kPlayerSaveTemporary);
         ::unlink(kLevelBackup);
         return false;
     }
-    if (::rename(kPlayerTemporary, kPlayerSaveFile) != 0) {
+    if (::rename(kPlayerSaveTemporary, kPlayerSaveFile) != 0) {
         if (backedUp) {
             ::rename(kLevelBackup, kLevelSaveFile);
         } else if (noOldLevelFile) {
             ::unlink(kLevelSaveFile);
         }
-        ::unlink(kPlayerTemporary);
+        ::unlink(kPlayerSaveTemporary);
         return false;
     }
     ::unlink(kLevelBackup);
@@ -212,21 +219,15 @@ bool replaceSavePair() {
 }
 
 bool writeSavePair() {
-    if (!writeDurably(kLevelTemporary, &level, sizeof(Level))) return false;
-    if (!writeDurably(kPlayerTemporary, &player, sizeof(Player))) {
-        ::unlink(kLevelTemporary);
+    if (!writeDurably(kLevelSaveTemporary, &level, sizeof(Level))) return false;
+    if (!writeDurably(kPlayerSaveTemporary, &player, sizeof(Player))) {
+        ::unlink(kLevelSaveTemporary);
         return false;
     }
     return replaceSavePair();
 }
 
 }  // namespace
-
-bool isPlayableGame(const Level& l, const Player& p) {
-    return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' &&
-           tilesPlayable(l) && positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) &&
-           playerItemsPlayable(p) && monstersPlayable(l) && enoughLandingCells(l);
-}
 
 void saveGame() { postMessage(writeSavePair() ? "Game saved." : "Could not save game."); }
 

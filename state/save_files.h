@@ -1,8 +1,6 @@
 #pragma once
 // The one save slot: the two records' bytes in the working directory.
 
-#include "state/records.h"
-
 inline constexpr char kLevelSaveFile[] = "grvlvl.dat";
 inline constexpr char kPlayerSaveFile[] = "grvply.dat";
 // Each new file is written under its temporary name first, then moved into place.
@@ -16,7 +14,3 @@ void saveGame();
 // 1 when both files were read and hold a game that can be played, else 0 with
 // both records untouched.
 int loadGame();
-
-// Whether a pair of records read from outside is safe to play: every value that
-// a rule uses to index a grid, bound a loop or end a draw-until loop is in range.
-bool isPlayableGame(const Level& candidateLevel, const Player& candidatePlayer);

@@ -1,5 +1,155 @@
 #include "shell/title_menu.h"
 
-void showTitleScreen() {}
-int showMainMenu() { return kMenuNewGame; }
-void showHelpScreen() {}
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "display/messages.h"
+#include "display/pictures.h"
+#include "shell/screen.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kTitleRed = 0xE32636;
+constexpr std::uint32_t kSubtitleYellow = 0xFFE303;
+
+struct MenuEntry {
+    int choice;
+    int row;
+    char letter;  // chooses the entry in either case
+    std::string_view text;
+};
+
+// The texts are all 13 characters long, so they line up when centred.
+constexpr std::array<MenuEntry, 3> kMenuEntries{{
+    {kMenuNewGame, 10, 'n', " (N)ew Game  "},
+    {kMenuLoadGame, 12, 'l', " (L)oad Game "},
+    {kMenuQuit, 14, 'q', " (Q)uit Game "},
+}};
+
+// The help lines, printed on every other row from row 4.
+constexpr int kHelpLeftColumn = 2;
+constexpr std::array<std::string_view, 19> kHelpLeftLines{
+    "Esc : Exit program",
+    "Arrows/Numpad: Move character",
+    "+ : Increase music volume",
+    "- : Decrease music volume",
+    "< : Ascend staircase",
+    "> : Descend staircase",
+    "? : Show commands",
+    "b : Bash door",
+    "c : Scan",
+    "d : Dodge",
+    "g : Get item",
+    "i : Inventory",
+    "o : Open door",
+    "p : Print character stats",
+    "s : Search for traps & secrets",
+    "t : Target projectile weapon",
+    "v : Improve chracter",
+    "z : Zap a wand",
+    "x : Expnad mini-map",
+};
+constexpr int kHelpRightColumn = 36;
+constexpr std::array<std::string_view, 6> kHelpRightLines{
+    "D : Disarm trap",
+    "H : Toggle health bars",
+    "Q : Quit Game",
+    "R : Load Game",
+    "S : Toggle sound effects",
+    "W : Save game",
+};
+
+void printHelpColumn(int column, std::span<const std::string_view> lines) {
+    int row = 4;
+    for (const std::string_view line : lines) {
+        locate(row, column);
+        print(line);
+        row += 2;
+    }
+}
+
+void drawMenuEntries(int highlightedRow) {
+    setColor(kWhite, kBlack);
+    for (const MenuEntry& entry : kMenuEntries) printCentered(entry.row, entry.text);
+    setColor(kBlack, kWhite);
+    for (const MenuEntry& entry : kMenuEntries)
+        if (entry.row == highlightedRow) printCentered(entry.row, entry.text);
+}
+
+int rowAbove(int row) { return row == kMenuEntries.front().row ? kMenuEntries.back().row : row - 2; }
+int rowBelow(int row) { return row == kMenuEntries.back().row ? kMenuEntries.front().row : row + 2; }
+
+int choiceOnRow(int row) {
+    for (const MenuEntry& entry : kMenuEntries)
+        if (entry.row == row) return entry.choice;
+    return kMenuNewGame;
+}
+
+// The entry whose letter was typed, in either case, or 0.
+int choiceOfLetter(const std::string& keyText) {
+    if (keyText.size() != 1) return 0;
+    const char typed = keyText[0] >= 'A' && keyText[0] <= 'Z' ? static_cast<char>(keyText[0] - 'A' + 'a') : keyText[0];
+    for (const MenuEntry& entry : kMenuEntries)
+        if (entry.letter == typed) return entry.choice;
+    return 0;
+}
+
+}  // namespace
+
+void showTitleScreen() {
+    drawTitlePicture();
+    waitKey();
+    while (inkey().empty()) {
+    }
+}
+
+int showMainMenu() {
+    setColor(kWhite, kBlack);
+    clearScreen();
+    setColor(kTitleRed, kBlack);
+    printCentered(2, "Gravemire");
+    setColor(kSubtitleYellow, kBlack);
+    printCentered(4, "The Search for the Crown of Ostrevane");
+    setColor(kWhite, kBlack);
+    for (const MenuEntry& entry : kMenuEntries) printCentered(entry.row, entry.text);
+
+    int highlighted = kMenuEntries.front().row;
+    int drawn = 0;
+    for (;;) {
+        if (highlighted != drawn) {
+            drawMenuEntries(highlighted);
+            drawn = highlighted;
+        }
+        const std::string k = inkey();
+        if (k.empty()) {
+            waitKey();  // the menu polls, but a window need not spin while nothing is pressed
+        } else if (k == key::Up) {
+            highlighted = rowAbove(highlighted);
+        } else if (k == key::Down) {
+            highlighted = rowBelow(highlighted);
+        } else if (k == key::Esc || k == key::F12) {
+            return kMenuQuit;
+        } else if (k == key::Enter) {
+            return choiceOnRow(highlighted);
+        } else if (const int choice = choiceOfLetter(k); choice != 0) {
+            return choice;
+        }
+    }
+}
+
+void showHelpScreen() {
+    setColor(kTitleRed, kBlack);
+    clearScreen();
+    printCentered(2, "Gravemire Commands");
+    setColor(kWhite, kBlack);
+    printHelpColumn(kHelpLeftColumn, kHelpLeftLines);
+    printHelpColumn(kHelpRightColumn, kHelpRightLines);
+    printCentered(59, "Press any key to continue.");
+    waitKey();
+    drainKeys();
+}

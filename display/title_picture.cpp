@@ -1,0 +1,108 @@
+#include "display/title_picture.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+// The art is drawn with stand-ins so that it stays readable here:
+// a space is the transparent "X", '<' is the gold 0xAE, '-' the pale 0xA9,
+// 'a' is 0xA6 and '|' is 0xD0. Every other character is itself.
+constexpr std::array<std::string_view, kTitlePictureRows> kTitleArt{
+    "                    .                 Q           -                     .    ",
+    "            -       Q            -   -<-                Q                    ",
+    "     .              -               -<<<-               -      -             ",
+    "  (  7             -<-  -          -<<<<<-  .          -<-              J  ( ",
+    "   7(  J  ,        <<<-      Q    -<<<<<<<-    Q      -<<<       .   ( 7J(   ",
+    " '  (7 J(          <<<<-     -   -<<<<<<<<<-   - .   -<<<<           7(! (  '",
+    "     7(7!    -     <<<<<-   -<. -<<<<<<<<<<<- -<-   -<<<<<  -         7(J    ",
+    "  .   !7J(         <<<<<<- -<<<-<<<<<<<<<<<<<-<<<- -<<<<<<          J(7 .    ",
+    "       #W          <<<<<<<-<<<<<<<<<<<<<<<<<<<<<<<-<<<<<<<           W#      ",
+    "       MW          ---------------------------------------           WM      ",
+    "      #WM          <<<-Q-<<<<-Q-<<<<<-Q-<<<<<-Q-<<<<-Q-<<<          MW#      ",
+    " ,   %@W#          ---------------------------------------          #W@%   , ",
+    " ' !%@WM#$ ,  '     .   ,         '     .      ,   .           , '$#MW@%! '  ",
+    "=.=%@#@WM@%=.==..=  ==.. == =..===..=.==- -==.==..= ==  ..==.=.=%@MW#@%=.==.=",
+    "          '==  ====   .        ==     -<===   ====                           ",
+    "    |   ,a===      ==    ===        -<=-<     ==    a           ===          ",
+    "           ==    |                -<=-<=-<                     a             ",
+    "              ==      a         < =-<=-<=-<     a    ===       ==     |      ",
+    "  ====      =a   ===          < -<==-<=-<=-< = <= ===           |            ",
+    "         |            ===   - -  --==--=- =-- = -         a            ,     ",
+    "  == ==                  - a--=- =--==--=- =-  =--     ====         a        ",
+    "         '         ==     - =--=- =--==--=- =-- =--                 ===      ",
+    "!'(!'  !('!%' '!(  !' '(!  '!%'  !(' '  !'( '!  !%' '(!  '!(' !  '(! '!%'(!  ",
+    "%(!$%!(%$A!%C(!$%'!(%$!%(C!$%!(A%$!(%$C!%(!$%!(A%$!(%!$C%(!$%!A(%$!(%!C$%(!$%",
+    "#%@$#C%@3#$%@5#%A$@#%C@7$#%@#3$%@#A$%#@5%$#@C%$#@7#$%@3#%$@A#%$@#5%$@C#%@$#7%",
+    "@#M%@W#$M@A#W%@M#$@W%#M@C%W#@M$#W@%M#3@W$#M%@W#7@M$%W#@M#%A@W$#M%@W#@5M$#W%@M",
+    "W@#M@WM#@W#M@W@#MW@#M@W#M@#WM@#W@M#@WM@#W@M#W@#M@W#M@#WM@W#@M#W@M@#WM@#W@M#@W",
+};
+
+struct StandIn {
+    char drawn;
+    std::uint8_t glyph;
+};
+
+constexpr std::array<StandIn, 5> kStandIns{{
+    {' ', 'X'},
+    {'<', 0xAE},
+    {'-', 0xA9},
+    {'a', 0xA6},
+    {'|', 0xD0},
+}};
+
+// The characters the title picture may be drawn with, "X" included.
+constexpr std::string_view kTitleCharacters = "!#$%'(*,.357=ACJMQW@X\xA6\xA9\xAE\xD0";
+
+struct GlyphColour {
+    std::uint8_t glyph;
+    std::uint32_t colour;
+};
+
+// Every character not listed is drawn in kTitleGreen.
+constexpr std::array<GlyphColour, 3> kTitleColours{{
+    {0xAE, 0xFFD700},
+    {0xA9, 0xFFFFE0},
+    {'Q', 0xFF6347},
+}};
+
+constexpr char glyphOf(char drawn) {
+    for (const StandIn& s : kStandIns)
+        if (s.drawn == drawn) return static_cast<char>(s.glyph);
+    return drawn;
+}
+
+using GlyphRows = std::array<std::array<char, kTitlePictureWidth>, kTitlePictureRows>;
+
+constexpr GlyphRows kTitleGlyphs = [] {
+    GlyphRows out{};
+    for (std::size_t r = 0; r < out.size(); ++r)
+        for (std::size_t c = 0; c < out[r].size(); ++c) out[r][c] = glyphOf(kTitleArt[r][c]);
+    return out;
+}();
+
+constexpr bool isWellFormed() {
+    for (std::size_t r = 0; r < kTitleArt.size(); ++r) {
+        if (kTitleArt[r].size() != kTitlePictureWidth) return false;
+        for (const char ch : kTitleGlyphs[r])
+            if (kTitleCharacters.find(ch) == std::string_view::npos) return false;
+    }
+    return true;
+}
+static_assert(isWellFormed(), "every row is 77 characters of the title's own character set");
+
+constexpr std::array<std::string_view, kTitlePictureRows> kTitleRows = [] {
+    std::array<std::string_view, kTitlePictureRows> out{};
+    for (std::size_t r = 0; r < out.size(); ++r) out[r] = std::string_view(kTitleGlyphs[r].data(), kTitlePictureWidth);
+    return out;
+}();
+
+}  // namespace
+
+std::span<const std::string_view> titlePictureRows() { return kTitleRows; }
+
+std::uint32_t titleColour(std::uint8_t glyph) {
+    for (const GlyphColour& g : kTitleColours)
+        if (g.glyph == glyph) return g.colour;
+    return kTitleGreen;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The title picture: the crown of Ostrevane over a dark mire.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr int kTitlePictureRows = 27;
+inline constexpr int kTitlePictureWidth = 77;
+inline constexpr int kTitlePictureFirstRow = 12;
+inline constexpr std::uint32_t kTitleBackground = 0x2E473B;
+inline constexpr std::uint32_t kTitleGreen = 0x00C957;
+
+// The picture rows as code page 437 text for drawPicture, "X" where the background shows.
+std::span<const std::string_view> titlePictureRows();
+std::uint32_t titleColour(std::uint8_t glyph);

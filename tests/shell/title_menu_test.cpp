@@ -1,0 +1,177 @@
+#include "shell/title_menu.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/startup.h"
+#include "state/save_files.h"
+#include "state/scratch_directory.h"
+#include "test_support.h"
+
+namespace {
+
+class FrontScreens : public GameTest {
+protected:
+    // Runs the menu until the script is used up, leaving it on the screen.
+    void menuUntilScriptEnds(const std::vector<std::string>& script) {
+        keys.pushKeys(script);
+        EXPECT_THROW(showMainMenu(), KeyScriptExhausted);
+    }
+    static bool isHighlighted(int row) {
+        const TextCell cell = screenCell(row, 34);
+        return cell.glyph == ' ' && cell.fg == 0x000000 && cell.bg == 0xFFFFFF;
+    }
+    static std::string rightTrimmed(std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(FrontScreens, TitleTakesExactlyTheKeyPressed) {
+    keys.pushKeys({"a", "b"});
+    showTitleScreen();
+    EXPECT_EQ(keys.pendingKeys(), 1u);
+    EXPECT_EQ(screenCell(5, 36).glyph, 'G');
+}
+
+TEST_F(FrontScreens, MenuChoices) {
+    struct Case {
+        std::vector<std::string> keys;
+        int choice;
+    };
+    const Case cases[] = {
+        {{key::Enter}, kMenuNewGame},
+        {{key::Up, key::Enter}, kMenuQuit},
+        {{key::Up, key::Up, key::Enter}, kMenuLoadGame},
+        {{key::Down, key::Enter}, kMenuLoadGame},
+        {{key::Down, key::Down, key::Down, key::Enter}, kMenuNewGame},
+        {{"n"}, kMenuNewGame},
+        {{"N"}, kMenuNewGame},
+        {{"l"}, kMenuLoadGame},
+        {{key::Down, "L"}, kMenuLoadGame},
+        {{"q"}, kMenuQuit},
+        {{"Q"}, kMenuQuit},
+        {{key::Esc}, kMenuQuit},
+        {{key::F12}, kMenuQuit},
+        {{"x", key::Right, key::Left, key::Close, "", key::Enter}, kMenuNewGame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.keys));
+        keys.pushKeys(c.keys);
+        EXPECT_EQ(showMainMenu(), c.choice);
+        EXPECT_EQ(keys.pendingKeys(), 0u);
+    }
+}
+
+TEST_F(FrontScreens, MenuScreenAndHighlight) {
+    menuUntilScriptEnds({});
+    EXPECT_EQ(rightTrimmed(screenRow(2)), std::string(35, ' ') + "Gravemire");
+    EXPECT_EQ(screenCell(2, 36).fg, 0xE32636u);
+    EXPECT_EQ(rightTrimmed(screenRow(4)), std::string(21, ' ') + "The Search for the Crown of Ostrevane");
+    EXPECT_EQ(screenCell(4, 22).fg, 0xFFE303u);
+    EXPECT_EQ(screenRow(10).substr(33, 13), " (N)ew Game  ");
+    EXPECT_EQ(screenRow(12).substr(33, 13), " (L)oad Game ");
+    EXPECT_EQ(screenRow(14).substr(33, 13), " (Q)uit Game ");
+    EXPECT_TRUE(isHighlighted(10));
+    EXPECT_FALSE(isHighlighted(12));
+    EXPECT_EQ(screenCell(12, 35).fg, 0xFFFFFFu);
+    const std::string untouched = screenText();
+
+    resetScreen();
+    menuUntilScriptEnds({"x", key::Right});
+    EXPECT_EQ(screenText(), untouched);
+    EXPECT_TRUE(isHighlighted(10));
+
+    menuUntilScriptEnds({key::Up});
+    EXPECT_TRUE(isHighlighted(14));
+    EXPECT_FALSE(isHighlighted(10));
+
+    keys.pushKey("l");
+    EXPECT_EQ(showMainMenu(), kMenuLoadGame);
+    EXPECT_TRUE(isHighlighted(10));  // the letter chooses without moving the highlight
+    EXPECT_FALSE(isHighlighted(12));
+}
+
+TEST_F(FrontScreens, MenuWaitsInsteadOfSpinning) {
+    const double before = timerSeconds();
+    menuUntilScriptEnds({});
+    EXPECT_LE(timerSeconds() - before, 0.001);  // one empty poll, then a wait for a key
+}
+
+TEST_F(FrontScreens, HelpScreen) {
+    keys.pushKeys({"z", "y"});
+    showHelpScreen();
+    EXPECT_EQ(keys.pendingKeys(), 0u);
+    const std::map<int, std::string> golden = {
+        {2, "                              Gravemire Commands"},
+        {4, " Esc : Exit program                D : Disarm trap"},
+        {6, " Arrows/Numpad: Move character     H : Toggle health bars"},
+        {8, " + : Increase music volume         Q : Quit Game"},
+        {10, " - : Decrease music volume         R : Load Game"},
+        {12, " < : Ascend staircase              S : Toggle sound effects"},
+        {14, " > : Descend staircase             W : Save game"},
+        {16, " ? : Show commands"},
+        {18, " b : Bash door"},
+        {20, " c : Scan"},
+        {22, " d : Dodge"},
+        {24, " g : Get item"},
+        {26, " i : Inventory"},
+        {28, " o : Open door"},
+        {30, " p : Print character stats"},
+        {32, " s : Search for traps & secrets"},
+        {34, " t : Target projectile weapon"},
+        {36, " v : Improve chracter"},
+        {38, " z : Zap a wand"},
+        {40, " x : Expnad mini-map"},
+        {59, "                          Press any key to continue."},
+    };
+    for (int row = 1; row <= kTextRows; ++row) {
+        const auto expected = golden.find(row);
+        EXPECT_EQ(rightTrimmed(screenRow(row)), expected == golden.end() ? "" : expected->second) << "row " << row;
+    }
+    EXPECT_EQ(screenCell(2, 31).fg, 0xE32636u);
+    EXPECT_EQ(screenCell(4, 2).fg, 0xFFFFFFu);
+    EXPECT_EQ(screenCell(59, 27).fg, 0xFFFFFFu);
+}
+
+namespace {
+
+class StartUp : public GameTest {
+protected:
+    ScratchDirectory directory;
+};
+
+}  // namespace
+
+TEST_F(StartUp, FailedLoadAtTheMenuReturnsToTheMenu) {
+    keys.pushKeys({" ", "l"});
+    EXPECT_THROW(runGame(1), KeyScriptExhausted);
+    EXPECT_EQ(screenRow(1).substr(0, 35), "Could not load game. Press any key.");
+    EXPECT_EQ(screenCell(1, 1).fg, 0xFFFFFFu);
+    EXPECT_EQ(screenCell(1, 1).bg, 0x000000u);
+
+    resetProgramState();
+    keys.pushKeys({" ", "l", "x", "", "q"});  // "" is a moment with no key, which ends the drain
+    EXPECT_EQ(runGame(1), 0);
+    EXPECT_EQ(screenRow(12).substr(33, 13), " (L)oad Game ");
+}
+
+TEST_F(StartUp, LoadFromTheMenuResumesTheSavedGame) {
+    clearLevel();
+    for (int x = 1; x <= 78; ++x)
+        for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = TileCode::Floor;
+    level.levelNumber = 7;
+    player.x = 33;
+    player.y = 44;
+    saveGame();
+    resetProgramState();
+
+    keys.pushKeys({" ", "l", "Q"});
+    EXPECT_EQ(runGame(1), 0);
+    EXPECT_EQ(level.levelNumber, 7);
+    EXPECT_EQ(player.x, 33);
+    EXPECT_EQ(player.y, 44);
+}

@@ -1,0 +1,364 @@
+#include "state/save_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "display/messages.h"
+#include "shell/command_loop.h"
+#include "state/scratch_directory.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void setItem(Item& item, std::int32_t category, std::int32_t typeId, std::string_view name) {
+    clearItem(item);
+    item.category = category;
+    item.typeId = typeId;
+    setItemName(item, name);
+}
+
+// A small but complete game on level 3, with leftovers in the places no rule
+// clears: empty item records, padding, the index-80 cells and emptied monster slots.
+void buildGame() {
+    clearLevel();
+    for (int x = 1; x <= 78; ++x)
+        for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = TileCode::Floor;
+    level.tiles[cellIndex(40, 40)] = TileCode::Water;
+    level.tiles[cellIndex(41, 40)] = TileCode::DoorClosedEW;
+    level.doors[cellIndex(41, 40)] = {1, 7};
+    level.tiles[cellIndex(42, 40)] = TileCode::SecretWall;
+    level.traps[cellIndex(43, 40)] = {1, 1, 0, 6, 9};
+    level.hiddenRoom[cellIndex(50, 50)] = 1;
+    level.levelNumber = 3;
+    level.stairsUpX = 10;
+    level.stairsUpY = 12;
+    level.tiles[cellIndex(10, 12)] = TileCode::StairsUp;
+    level.stairsDownX = 60;
+    level.stairsDownY = 61;
+    level.tiles[cellIndex(60, 61)] = TileCode::StairsDown;
+    level.levelExits[0] = 2;
+    level.levelExits[2] = 1;
+    level.showHealthBars = 1;
+    level.seen[cellIndex(10, 12)] = 1;
+    level.explored[cellIndex(10, 12)] = 1;
+    level.noise[cellIndex(10, 12)] = 8.0;
+    level.noise[cellIndex(11, 12)] = 7.0;
+
+    setPlayerName("Hero");
+    player.x = 10;
+    player.y = 12;
+    player.strength = 55;
+    player.maxHitPoints = 110;
+    player.hitPoints = 97;
+    setItem(player.inventory[0], ItemCategory::Supply, 101, "Hunk of meat");
+    setItem(player.lightSlot, ItemCategory::Light, 52, "Torch");
+    setItem(player.rightHand, ItemCategory::Weapon, 605, "Long Sword");
+
+    Monster& orc = monsterSlot(1);
+    clearMonster(orc);
+    orc.typeId = 2041;
+    orc.x = 30;
+    orc.y = 31;
+    orc.heading = Direction::South;
+    orc.maxHitPoints = 40;
+    orc.hitPoints = 33;
+    orc.targetX = 10;
+    orc.targetY = 12;
+    orc.trail[cellIndex(29, 30)] = 2;
+    setItem(orc.weapon, ItemCategory::Weapon, 4005, "Long Sword");
+    setItem(orc.supplies, ItemCategory::Supply, 105, "Bag of coins");
+
+    setItem(level.floorItems[cellIndex(20, 20)], ItemCategory::Shield, 803, "Kite Shield");
+    level.floorItems[cellIndex(22, 22)].category = ItemCategory::RedOrb;
+
+    // Leftovers that only a byte-for-byte image keeps.
+    setItem(level.floorItems[cellIndex(25, 25)], ItemCategory::Weapon, 610, "Old Axe");
+    clearItem(level.floorItems[cellIndex(25, 25)]);
+    level.floorItems[cellIndex(25, 25)].padding[1] = 0xA5;
+    level.floorItems[cellIndex(22, 22)].typeId = 610;
+    player.inventory[5].typeId = 72;
+    player.inventory[26].props[3] = -8;
+    level.padding = 0x5A5A5A5A;
+    player.padding[0] = 1;
+    player.padding[2] = 3;
+    level.tiles[cellIndex(80, 3)] = 99;
+    level.tiles[cellIndex(7, 80)] = -4;
+    level.seen[cellIndex(80, 80)] = 7;
+    level.noise[cellIndex(80, 9)] = std::numeric_limits<double>::quiet_NaN();
+    Monster& killed = monsterSlot(2);
+    killed.typeId = 0;
+    killed.x = 500;
+    killed.y = -9;
+    killed.heading = 77;
+    killed.hitPoints = -3;
+    killed.targetX = -1;
+    killed.targetY = -1;
+    monsterSlot(3).typeId = -1;
+    monsterSlot(3).recovery = 12345;
+}
+
+// Another game, as if the player had played on after saving.
+void playOn() {
+    player.x = 11;
+    player.hitPoints = 20;
+    level.levelNumber = 4;
+    level.tiles[cellIndex(5, 5)] = TileCode::Water;
+    monsterSlot(1).x = 31;
+}
+
+// Both records byte for byte.
+class GameImage {
+public:
+    GameImage() {
+        std::memcpy(static_cast<void*>(level_.get()), &level, sizeof(Level));
+        std::memcpy(static_cast<void*>(player_.get()), &player, sizeof(Player));
+    }
+    bool isRunning() const {
+        return std::memcmp(level_.get(), &level, sizeof(Level)) == 0 &&
+               std::memcmp(player_.get(), &player, sizeof(Player)) == 0;
+    }
+
+private:
+    std::unique_ptr<Level> level_ = std::make_unique<Level>();
+    std::unique_ptr<Player> player_ = std::make_unique<Player>();
+};
+
+std::vector<char> fileBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeRandomBytes(const char* path, std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::vector<char> bytes(size);
+    for (char& b : bytes) b = static_cast<char>(generator());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void changeSize(const char* path, int delta) {
+    fs::resize_file(path, static_cast<std::uintmax_t>(static_cast<long long>(fs::file_size(path)) + delta));
+}
+
+class SaveFiles : public GameTest {
+protected:
+    ScratchDirectory directory;
+};
+
+}  // namespace
+
+TEST_F(SaveFiles, SavingAndLoadingRestoresEveryByte) {
+    buildGame();
+    const GameImage saved;
+    saveGame();
+    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    EXPECT_EQ(fs::file_size(kLevelSaveFile), 1213844u);
+    EXPECT_EQ(fs::file_size(kPlayerSaveFile), 2764u);
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
+
+    std::memset(static_cast<void*>(&level), 0x11, sizeof(Level));
+    std::memset(static_cast<void*>(&player), 0x22, sizeof(Player));
+    ASSERT_EQ(loadGame(), 1);
+    EXPECT_TRUE(saved.isRunning());
+}
+
+TEST_F(SaveFiles, FilesAreTheRecordImages) {
+    buildGame();
+    saveGame();
+    const std::vector<char> levelBytes = fileBytes(kLevelSaveFile);
+    const std::vector<char> playerBytes = fileBytes(kPlayerSaveFile);
+    ASSERT_EQ(levelBytes.size(), sizeof(Level));
+    ASSERT_EQ(playerBytes.size(), sizeof(Player));
+    EXPECT_EQ(std::memcmp(levelBytes.data(), &level, sizeof(Level)), 0);
+    EXPECT_EQ(std::memcmp(playerBytes.data(), &player, sizeof(Player)), 0);
+    // levelNumber 3 at offset 1,213,832, little-endian
+    EXPECT_EQ(levelBytes[1213832], 3);
+    EXPECT_EQ(levelBytes[1213833], 0);
+}
+
+namespace {
+
+struct BadSave {
+    const char* what;
+    void (*spoilGame)();   // before saving
+    void (*spoilFiles)();  // after saving
+};
+
+void nothing() {}
+
+const BadSave kBadSaves[] = {
+    {"no level file", nothing, [] { fs::remove(kLevelSaveFile); }},
+    {"no player file", nothing, [] { fs::remove(kPlayerSaveFile); }},
+    {"level file a byte short", nothing, [] { changeSize(kLevelSaveFile, -1); }},
+    {"level file a byte long", nothing, [] { changeSize(kLevelSaveFile, +1); }},
+    {"player file a byte short", nothing, [] { changeSize(kPlayerSaveFile, -1); }},
+    {"player file a byte long", nothing, [] { changeSize(kPlayerSaveFile, +1); }},
+    {"level file is a directory", nothing,
+     [] {
+         fs::remove(kLevelSaveFile);
+         fs::create_directory(kLevelSaveFile);
+     }},
+    {"random bytes", nothing,
+     [] {
+         writeRandomBytes(kLevelSaveFile, sizeof(Level), 1);
+         writeRandomBytes(kPlayerSaveFile, sizeof(Player), 2);
+     }},
+    {"levelNumber 0", [] { level.levelNumber = 0; }, nothing},
+    {"levelNumber 26", [] { level.levelNumber = 26; }, nothing},
+    {"player off the map", [] { player.x = 80; }, nothing},
+    {"player far off the map", [] { player.y = -100000; }, nothing},
+    {"player on the outer ring", [] { player.x = 0; }, nothing},
+    {"up staircase off the map", [] { level.stairsUpY = 80; }, nothing},
+    {"down staircase off the map above level 25", [] { level.stairsDownX = -1; }, nothing},
+    {"unknown tile code", [] { level.tiles[cellIndex(5, 6)] = 10; }, nothing},
+    {"outer ring opened", [] { level.tiles[cellIndex(79, 30)] = TileCode::Floor; }, nothing},
+    {"monster off the map", [] { monsterSlot(1).x = 80; }, nothing},
+    {"monster on the outer ring", [] { monsterSlot(1).y = 0; }, nothing},
+    {"monster typeId 3000", [] { monsterSlot(1).typeId = 3000; }, nothing},
+    {"monster heading 9", [] { monsterSlot(1).heading = 9; }, nothing},
+    {"monster without hit points", [] { monsterSlot(1).maxHitPoints = 0; }, nothing},
+    {"monster above its maximum", [] { monsterSlot(1).hitPoints = 41; }, nothing},
+    {"monster target off the map", [] { monsterSlot(2).targetX = 90; }, nothing},
+    {"NaN in the noise grid", [] { level.noise[cellIndex(12, 12)] = std::numeric_limits<double>::quiet_NaN(); },
+     nothing},
+    {"negative noise", [] { level.noise[cellIndex(12, 12)] = -1.0; }, nothing},
+    {"infinite noise", [] { level.noise[cellIndex(12, 12)] = std::numeric_limits<double>::infinity(); }, nothing},
+    {"floor item of an unknown category", [] { level.floorItems[cellIndex(30, 30)].category = 12; }, nothing},
+    {"pack item of an unknown category", [] { player.inventory[26].category = 907; }, nothing},
+    {"worn item of an unknown category", [] { player.neck.category = -1; }, nothing},
+    {"monster gear of an unknown category", [] { monsterSlot(4).shield.category = 900; }, nothing},
+    {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); },
+     nothing},
+    {"player name without its zero byte", [] { std::memset(player.name, 'A', sizeof player.name); }, nothing},
+    {"too few cells to teleport to",
+     [] {
+         player.x = 3;
+         player.y = 3;
+         for (int x = 2; x <= 78; ++x)
+             for (int y = 2; y <= 78; ++y)
+                 if (x > 6 || y > 4) level.tiles[cellIndex(x, y)] = TileCode::Wall;  // 15 floor cells left
+         level.tiles[cellIndex(1, 1)] = TileCode::Water;  // teleports never land on column or row 1
+     },
+     nothing},
+};
+
+}  // namespace
+
+TEST_F(SaveFiles, UnsoundSavesAreRefusedAndChangeNothing) {
+    for (const BadSave& bad : kBadSaves) {
+        SCOPED_TRACE(bad.what);
+        const ScratchDirectory fresh;
+        resetRecords();
+        buildGame();
+        bad.spoilGame();
+        saveGame();
+        bad.spoilFiles();
+
+        resetRecords();
+        buildGame();
+        playOn();
+        const GameImage running;
+        EXPECT_EQ(loadGame(), 0);
+        EXPECT_TRUE(running.isRunning());
+    }
+}
+
+TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
+    const std::pair<const char*, void (*)()> cases[] = {
+        {"level 25 keeps a stale down staircase",
+         [] {
+             level.levelNumber = 25;
+             level.stairsDownX = -1;
+             level.stairsDownY = 900;
+         }},
+        {"monster with a target and a trail", [] { monsterSlot(1).trail[cellIndex(28, 29)] = 3; }},
+        {"monster at the inner edge", [] {
+             monsterSlot(1).x = 78;
+             monsterSlot(1).y = 1;
+         }},
+        {"exactly sixteen cells to teleport to",
+         [] {
+             for (int x = 2; x <= 78; ++x)
+                 for (int y = 2; y <= 78; ++y)
+                     if (x > 5 || y > 5) level.tiles[cellIndex(x, y)] = TileCode::Wall;
+         }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        const ScratchDirectory fresh;
+        resetRecords();
+        buildGame();
+        player.x = 3;  // stays on an open cell when the map is walled up
+        player.y = 3;
+        change();
+        const GameImage saved;
+        saveGame();
+        playOn();
+        EXPECT_EQ(loadGame(), 1);
+        EXPECT_TRUE(saved.isRunning());
+    }
+}
+
+TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
+    buildGame();
+    saveGame();
+    const GameImage old;
+    playOn();
+    fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
+    saveGame();
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp", "grvply.dat"}));
+    EXPECT_EQ(loadGame(), 1);
+    EXPECT_TRUE(old.isRunning());
+}
+
+TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
+    buildGame();
+    fs::create_directories(fs::path(kLevelSaveFile) / "in the way");
+    saveGame();
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(directory.entries(), std::vector<std::string>{"grvlvl.dat"});
+
+    // The level file moves first; when the player file then cannot, the old level comes back.
+    fs::remove_all(kLevelSaveFile);
+    saveGame();
+    const std::vector<char> oldLevel = fileBytes(kLevelSaveFile);
+    fs::remove(kPlayerSaveFile);
+    fs::create_directories(fs::path(kPlayerSaveFile) / "in the way");
+    playOn();
+    saveGame();
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(fileBytes(kLevelSaveFile), oldLevel);
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
+}
+
+TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
+    buildGame();
+    settings.volume = 40;
+    dispatchCommand("W");
+    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    playOn();
+    dispatchCommand("R");  // loads, then redraws, which may mark cells seen
+    EXPECT_EQ(level.levelNumber, 3);
+    EXPECT_EQ(player.x, 10);
+    EXPECT_EQ(monsterSlot(1).x, 30);
+    EXPECT_EQ(level.tiles[cellIndex(5, 5)], TileCode::Floor);
+    EXPECT_EQ(settings.volume, 40);  // neither the settings nor the history are part of a save
+    const auto& history = messageHistory();
+    EXPECT_NE(std::find(history.begin(), history.end(), "Game saved."), history.end());
+
+    fs::remove(kPlayerSaveFile);
+    playOn();
+    const GameImage running;
+    dispatchCommand("R");
+    EXPECT_EQ(messageHistory()[0], "Could not load save game.");
+    EXPECT_TRUE(running.isRunning());
+}

@@ -114,7 +114,7 @@ TEST_F(CommandLoop, EveryRowHasItsOwnKey) {
 }
 
 TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {
-    keys.pushKey(key::Enter);  // accept the rolled character
+    keys.pushKeys({" ", "n", key::Enter});  // title, new game, accept the rolled character
     keys.type("Hero");
     keys.pushKey(key::Enter);
     keys.pushKeys({"q", key::Esc, key::Close, "+", "Q"});
@@ -124,7 +124,7 @@ TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {
 }
 
 TEST_F(CommandLoop, RunWaitingForKeysEndsWhenTheScriptIsUsedUp) {
-    keys.pushKey(key::Enter);
+    keys.pushKeys({" ", "n", key::Enter});
     keys.type("Hero");
     keys.pushKeys({key::Enter, "+"});
     EXPECT_THROW(runGame(7u), KeyScriptExhausted);

@@ -104,7 +104,7 @@ TEST_F(FrontScreens, MenuWaitsInsteadOfSpinning) {
 TEST_F(FrontScreens, HelpScreen) {
     keys.pushKeys({"z", "y"});
     showHelpScreen();
-    EXPECT_EQ(keys.pendingKeys(), 0u);
+    EXPECT_EQ(keys.pendingKeys(), 1u);  // only the key that closed it is taken
     const std::map<int, std::string> golden = {
         {2, "                              Gravemire Commands"},
         {4, " Esc : Exit program                D : Disarm trap"},

@@ -47,8 +47,8 @@ RunResult runRunner(const std::string& args) {
 }  // namespace
 
 TEST(ScriptedRunner, SameSeedAndKeysGiveTheSameScreen) {
-    const RunResult a = runRunner("--seed 42 --script 'Enter \"Hero\" Enter S + Down Right Q'");
-    const RunResult b = runRunner("--seed 42 --script 'Enter \"Hero\" Enter S + Down Right Q'");
+    const RunResult a = runRunner("--seed 42 --script 'Space n Enter \"Hero\" Enter S + Down Right Q'");
+    const RunResult b = runRunner("--seed 42 --script 'Space n Enter \"Hero\" Enter S + Down Right Q'");
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.output, b.output);
     EXPECT_NE(a.output.find("Sound on."), std::string::npos);

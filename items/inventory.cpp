@@ -372,11 +372,8 @@ int evaluationDifficulty(const Item& item) {
 }
 
 void evaluateItem(Item& item) {
-    // A difficulty rolled here is kept in the item, so trying again faces the same one;
-    // an item without a difficulty word faces a fresh roll each time.
-    std::int32_t noDifficultyWord = 0;
-    const EvaluationWords* words = evaluationWordsOf(item);
-    std::int32_t& difficulty = words != nullptr ? item.props[words->difficulty] : noDifficultyWord;
+    // The check works on a copy: a difficulty of 0 is rolled afresh on every attempt.
+    std::int32_t difficulty = evaluationDifficulty(item);
     const int skill = player.evaluateMagicItem / 10 + player.evaluateMagicItemMod + player.intelligenceMod;
     if (skillCheck(skill, difficulty) == 0) {
         showNotice("Evaluation failed.");

@@ -25,7 +25,7 @@ constexpr std::array<ClearRule, 11> kClearRules{{
     {ItemCategory::Light, {Z, Z, K, K, K, K, K, K, K, K}},
     {ItemCategory::Ammunition, {Z, K, K, K, K, K, K, K, K, K}},
     {ItemCategory::Shield, {Z, Z, Z, Z, Z, Z, Z, Z, K, K}},
-    {ItemCategory::Scroll, {Z, Z, Z, Z, K, K, K, K, K, K}},
+    {ItemCategory::Scroll, {Z, Z, Z, K, K, K, K, K, K, K}},
 }};
 
 constexpr std::array<int, 12> kWeightWord{

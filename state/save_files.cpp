@@ -120,12 +120,21 @@ bool enoughLandingCells(const Level& l) {
     return cells > kMonsterSlots;
 }
 
+// Departure counts only grow, one per level change, and are added into every
+// difficulty; a count far beyond any game would overflow those sums.
+bool exitCountsPlayable(const Level& l) {
+    constexpr std::int32_t kMostDepartures = 1'000'000;
+    for (const std::int32_t exits : l.levelExits)
+        if (exits < 0 || exits > kMostDepartures) return false;
+    return true;
+}
+
 // Whether a pair of records read from outside is safe to play: every value that
 // a rule uses to index a grid, bound a loop or end a draw-until loop is in range.
 bool isPlayableGame(const Level& l, const Player& p) {
     return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' &&
            tilesPlayable(l) && positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) &&
-           playerItemsPlayable(p) && monstersPlayable(l) && enoughLandingCells(l);
+           playerItemsPlayable(p) && monstersPlayable(l) && enoughLandingCells(l) && exitCountsPlayable(l);
 }
 
 // ---- Raw files ---------------------------------------------------------------

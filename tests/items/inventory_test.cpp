@@ -264,14 +264,25 @@ TEST_F(Inventory, EvaluationSkillDropsTheRemainderOfTheTenth) {
     }
 }
 
-TEST_F(Inventory, AFailedEvaluationKeepsTheRolledDifficulty) {
+TEST_F(Inventory, AnEvaluationRollsADifficultyOfZeroAfreshEachTime) {
     Item dagger = unevaluatedWeapon(0);
     keys.pushKey("x");
     evaluateItem(dagger);  // skill 0 never succeeds
     EXPECT_EQ(isEvaluated(dagger), 0);
     EXPECT_EQ(player.experience, 0);
-    const int rolled = evaluationDifficulty(dagger);
-    EXPECT_TRUE(rolled >= 1 && rolled <= 4) << rolled;
+    EXPECT_EQ(evaluationDifficulty(dagger), 0);  // the item keeps its own word
+
+    // The attempt draws the difficulty, then the check: two draws.
+    player.evaluateMagicItem = 1000;
+    level.levelNumber = 1;
+    seedRandom(5);
+    const int expectedDifficulty = difficultyRoll(0);
+    randomRange(1, expectedDifficulty);
+    const int next = randomK();
+    seedRandom(5);
+    evaluateItem(dagger);
+    EXPECT_EQ(player.experience, expectedDifficulty);
+    EXPECT_EQ(randomK(), next);
 }
 
 TEST_F(Inventory, CommandLettersInEitherCaseAndPlaceChoices) {

@@ -23,7 +23,7 @@ const ClearCase kClearCases[] = {
     {ItemCategory::Light, {Z, Z, K, K, K, K, K, K, K, K}, -1},
     {ItemCategory::Ammunition, {Z, K, K, K, K, K, K, K, K, K}, -1},
     {ItemCategory::Shield, {Z, Z, Z, Z, Z, Z, Z, Z, K, K}, -1},
-    {ItemCategory::Scroll, {Z, Z, Z, Z, K, K, K, K, K, K}, -1},
+    {ItemCategory::Scroll, {Z, Z, Z, K, K, K, K, K, K, K}, -1},
 };
 
 Item filledItem(std::int32_t category) {

@@ -213,6 +213,8 @@ const BadSave kBadSaves[] = {
      }},
     {"levelNumber 0", [] { level.levelNumber = 0; }, nothing},
     {"levelNumber 26", [] { level.levelNumber = 26; }, nothing},
+    {"a negative departure count", [] { levelExitsOf(4) = -1; }, nothing},
+    {"a departure count near overflow", [] { levelExitsOf(25) = 2147483000; }, nothing},
     {"player off the map", [] { player.x = 80; }, nothing},
     {"player far off the map", [] { player.y = -100000; }, nothing},
     {"player on the outer ring", [] { player.x = 0; }, nothing},

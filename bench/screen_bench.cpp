@@ -1,7 +1,10 @@
 // The physical floor of a frame (fill one page, copy it to the other) beside a
-// full redraw of the 80x60 text grid.
+// full redraw of the 80x60 text grid through the screen services.
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <cwchar>
 
 #include "shell/headless_backend.h"
 #include "shell/screen.h"
@@ -14,16 +17,19 @@ HeadlessBackend& headless() {
     return b;
 }
 
+// The memory traffic a frame cannot avoid, done with the library's fastest
+// fill and copy, independent of how the screen services are written.
 void BM_PageFloor(benchmark::State& state) {
-    headless();
-    resetScreen();
+    static Page back, front;
     std::uint32_t color = 0;
     for (auto _ : state) {
-        setWorkPage(1);
-        fillBox(0, 0, 639, 479, ++color & 0xFFFFFF);
-        copyPage(1, 0);
-        setWorkPage(0);
-        benchmark::DoNotOptimize(page(0).pixels.data());
+        ++color;
+        std::wmemset(reinterpret_cast<wchar_t*>(back.pixels.data()), static_cast<wchar_t>(color & 0xFFFFFF),
+                     back.pixels.size());
+        back.cells.fill(TextCell{' ', color, color});
+        std::memcpy(static_cast<void*>(&front), &back, sizeof(Page));
+        benchmark::DoNotOptimize(front.pixels.data());
+        benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_PageFloor);

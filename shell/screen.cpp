@@ -1,6 +1,8 @@
 #include "shell/screen.h"
 
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <cstdlib>
 #include <memory>
 
@@ -12,7 +14,12 @@ namespace {
 Backend* installed = nullptr;
 
 struct ScreenState {
-    std::array<Page, 2> pages{};
+    // Page n lives in buffers[slot[n]]. Copying a page to the other swaps the
+    // buffers and leaves the source owing a copy, which is paid only if that
+    // page is used before being cleared: every full redraw clears its page first.
+    std::array<Page, 2> buffers{};
+    std::array<int, 2> slot{0, 1};
+    std::array<bool, 2> owesCopy{false, false};
     int work = 0;
     int visible = 0;
     int row = 1;
@@ -27,7 +34,45 @@ ScreenState& screen() {
     return *state;
 }
 
-Page& workPage() { return screen().pages[static_cast<std::size_t>(screen().work)]; }
+Page& buffer(int index) {
+    ScreenState& s = screen();
+    return s.buffers[static_cast<std::size_t>(s.slot[static_cast<std::size_t>(index)])];
+}
+
+// The page as it must be now, settling a copy it still owes.
+Page& settledPage(int index) {
+    ScreenState& s = screen();
+    const auto i = static_cast<std::size_t>(index);
+    if (s.owesCopy[i]) {
+        s.owesCopy[i] = false;
+        buffer(index) = buffer(1 - index);
+    }
+    return buffer(index);
+}
+
+// Before a page changes, the other page takes the copy it is owed of it.
+void settleCopyOf(int index) {
+    if (screen().owesCopy[static_cast<std::size_t>(1 - index)]) settledPage(1 - index);
+}
+
+Page& workPage() {
+    settleCopyOf(screen().work);
+    return settledPage(screen().work);
+}
+
+// For drawing that covers the whole work page: its old contents no longer matter.
+Page& overwrittenWorkPage() {
+    ScreenState& s = screen();
+    settleCopyOf(s.work);
+    s.owesCopy[static_cast<std::size_t>(s.work)] = false;
+    return buffer(s.work);
+}
+
+void fillPixels(Page& p, std::uint32_t color) {
+    // wmemset stores 32-bit words with the library's vector code.
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(p.pixels.data()), static_cast<wchar_t>(color), p.pixels.size());
+}
 
 void touch() {
     if (screen().work == screen().visible) screen().dirty = true;
@@ -37,16 +82,38 @@ void presentIfDirty() {
     ScreenState& s = screen();
     if (!s.dirty) return;
     s.dirty = false;
-    backend().present(s.pages[static_cast<std::size_t>(s.visible)]);
+    backend().present(settledPage(s.visible));
 }
 
-void drawGlyph(Page& p, int row, int column, std::uint8_t glyph, std::uint32_t fg, std::uint32_t bg) {
-    p.cells[static_cast<std::size_t>((row - 1) * kTextColumns + (column - 1))] = {glyph, fg, bg};
-    const GlyphRows& rows = fontGlyph(glyph);
-    std::uint32_t* line = p.pixels.data() + (row - 1) * 8 * kPageWidth + (column - 1) * 8;
-    for (int r = 0; r < 8; ++r, line += kPageWidth) {
-        const unsigned bits = rows[static_cast<std::size_t>(r)];
-        for (int i = 0; i < 8; ++i) line[i] = (bits & (0x80u >> i)) ? fg : bg;
+// Eight pixels as one value, so a glyph row is computed and stored at once.
+using PixelRow = std::uint32_t __attribute__((vector_size(32)));
+
+// For each row byte of a glyph, which of its eight pixels are set.
+const std::array<PixelRow, 256>& rowMasks() {
+    static const std::array<PixelRow, 256> masks = [] {
+        std::array<PixelRow, 256> m{};
+        for (unsigned bits = 0; bits < 256; ++bits)
+            for (unsigned i = 0; i < 8; ++i) m[bits][i] = (bits & (0x80u >> i)) ? 0xFFFFFFFFu : 0u;
+        return m;
+    }();
+    return masks;
+}
+
+// Draws a run of glyphs on one text row.
+void drawGlyphRun(Page& p, int row, int column, std::string_view glyphs, std::uint32_t fg, std::uint32_t bg) {
+    TextCell* cell = p.cells.data() + (row - 1) * kTextColumns + (column - 1);
+    for (const char ch : glyphs) *cell++ = {static_cast<std::uint8_t>(ch), fg, bg};
+    const std::array<PixelRow, 256>& masks = rowMasks();
+    const PixelRow background = PixelRow{} + bg, difference = PixelRow{} + (fg ^ bg);
+    std::uint32_t* origin = p.pixels.data() + (row - 1) * 8 * kPageWidth + (column - 1) * 8;
+    for (const char ch : glyphs) {
+        const GlyphRows& rows = fontGlyph(static_cast<std::uint8_t>(ch));
+        std::uint32_t* line = origin;
+        for (std::size_t r = 0; r < 8; ++r, line += kPageWidth) {
+            const PixelRow pixels = (difference & masks[rows[r]]) ^ background;
+            std::memcpy(line, &pixels, sizeof pixels);
+        }
+        origin += 8;
     }
 }
 
@@ -70,8 +137,8 @@ void setColor(std::uint32_t fg, std::uint32_t bg) {
 }
 
 void clearScreen() {
-    Page& p = workPage();
-    p.pixels.fill(screen().bg);
+    Page& p = overwrittenWorkPage();
+    fillPixels(p, screen().bg);
     p.cells.fill(TextCell{' ', screen().fg, screen().bg});
     screen().row = 1;
     screen().column = 1;
@@ -89,20 +156,30 @@ int cursorColumn() { return screen().column; }
 void print(std::string_view text) {
     ScreenState& s = screen();
     Page& p = workPage();
-    for (const char ch : text) {
-        if (ch == '\n') {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\n') {
             ++s.row;
             s.column = 1;
+            ++i;
             continue;
         }
         if (s.column > kTextColumns) {
             ++s.row;
             s.column = 1;
         }
-        if (s.row >= 1 && s.row <= kTextRows && s.column >= 1) {
-            drawGlyph(p, s.row, s.column, static_cast<std::uint8_t>(ch), s.fg, s.bg);
+        // The longest run that stays on this row and holds no line end.
+        const std::size_t room = static_cast<std::size_t>(kTextColumns - std::max(s.column, 1) + 1);
+        std::size_t end = std::min(text.find('\n', i), text.size());
+        std::size_t start = i;
+        if (s.column < 1) start += std::min<std::size_t>(static_cast<std::size_t>(1 - s.column), end - i);
+        end = std::min(end, start + room);
+        const int firstColumn = s.column + static_cast<int>(start - i);
+        if (s.row >= 1 && s.row <= kTextRows && start < end) {
+            drawGlyphRun(p, s.row, firstColumn, text.substr(start, end - start), s.fg, s.bg);
         }
-        ++s.column;
+        s.column += static_cast<int>(end - i);
+        i = end;
     }
     touch();
 }
@@ -134,12 +211,17 @@ void drawBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
 }
 
 void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
-    Page& p = workPage();
     const int left = std::max(0, std::min(x1, x2)), right = std::min(kPageWidth - 1, std::max(x1, x2));
     const int top = std::max(0, std::min(y1, y2)), bottom = std::min(kPageHeight - 1, std::max(y1, y2));
     if (left > right || top > bottom) return;
-    for (int y = top; y <= bottom; ++y) {
-        std::fill_n(p.pixels.data() + y * kPageWidth + left, right - left + 1, color & 0xFFFFFF);
+    const bool wholePage = left == 0 && top == 0 && right == kPageWidth - 1 && bottom == kPageHeight - 1;
+    Page& p = wholePage ? overwrittenWorkPage() : workPage();
+    if (wholePage) {
+        fillPixels(p, color & 0xFFFFFF);
+    } else {
+        for (int y = top; y <= bottom; ++y) {
+            std::fill_n(p.pixels.data() + y * kPageWidth + left, right - left + 1, color & 0xFFFFFF);
+        }
     }
     // Cells wholly covered now read back as blanks of that colour.
     for (int row = (top + 7) / 8; row * 8 + 7 <= bottom; ++row) {
@@ -159,11 +241,17 @@ void setVisiblePage(int index) {
 
 void copyPage(int from, int to) {
     ScreenState& s = screen();
-    s.pages[to == 1 ? 1u : 0u] = s.pages[from == 1 ? 1u : 0u];
-    if ((to == 1 ? 1 : 0) == s.visible) s.dirty = true;
+    from = from == 1 ? 1 : 0;
+    to = to == 1 ? 1 : 0;
+    if (from == to) return;
+    settledPage(from);
+    std::swap(s.slot[0], s.slot[1]);
+    s.owesCopy[static_cast<std::size_t>(to)] = false;
+    s.owesCopy[static_cast<std::size_t>(from)] = true;
+    if (to == s.visible || from == s.visible) s.dirty = true;
 }
 
-const Page& page(int index) { return screen().pages[index == 1 ? 1u : 0u]; }
+const Page& page(int index) { return settledPage(index == 1 ? 1 : 0); }
 int visiblePageIndex() { return screen().visible; }
 int workPageIndex() { return screen().work; }
 
@@ -226,7 +314,7 @@ void endProgram(int code) { throw ProgramExit{code}; }
 void resetScreen() {
     ScreenState& s = screen();
     s = ScreenState{};
-    for (Page& p : s.pages) {
+    for (Page& p : s.buffers) {
         p.pixels.fill(0);
         p.cells.fill(TextCell{' ', 0xFFFFFF, 0});
     }

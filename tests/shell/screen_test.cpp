@@ -90,3 +90,33 @@ TEST_F(Screen, TextReadBackIsUtf8) {
     print("\x01\xB2\xC9 A");
     EXPECT_EQ(screenText().substr(0, 11), "\u263A\u2593\u2554 A");
 }
+
+TEST_F(Screen, CopiedPagesStayIndependent) {
+    setWorkPage(1);
+    locate(1, 1);
+    print("drawn");
+    copyPage(1, 0);
+    // Page 1 still holds what was drawn, whatever happens to page 0 afterwards.
+    setWorkPage(0);
+    locate(1, 1);
+    print("X");
+    EXPECT_EQ(page(1).cells[0].glyph, 'd');
+    EXPECT_EQ(page(0).cells[0].glyph, 'X');
+    EXPECT_EQ(page(0).cells[1].glyph, 'r');
+
+    // Drawing on the copied-from page without clearing keeps its old contents.
+    copyPage(0, 1);
+    setWorkPage(1);
+    locate(1, 3);
+    print("Y");
+    EXPECT_EQ(std::string(1, static_cast<char>(page(1).cells[0].glyph)) + static_cast<char>(page(1).cells[2].glyph), "XY");
+    EXPECT_EQ(page(0).cells[2].glyph, 'a');
+
+    // Clearing the copied-from page leaves the copy alone.
+    copyPage(1, 0);
+    setColor(0xFFFFFF, 0x123456);
+    clearScreen();
+    EXPECT_EQ(page(1).pixels[0], 0x123456u);
+    EXPECT_EQ(page(0).cells[2].glyph, 'Y');
+    EXPECT_EQ(screenCell(1, 1).glyph, 'X');
+}

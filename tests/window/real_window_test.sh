@@ -91,6 +91,7 @@ ensure_tools() {
     command -v Xvfb >/dev/null || missing+=(xvfb)
     command -v xdotool >/dev/null || missing+=(xdotool)
     command -v xwininfo >/dev/null || missing+=(x11-utils)
+    command -v import >/dev/null || missing+=(imagemagick)
     [[ ${#missing[@]} -eq 0 ]] && return 0
     log "installing ${missing[*]}"
     local install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}")
@@ -145,7 +146,7 @@ stop_game() {
 start_game() {
     stop_game
     RUNS=$((RUNS + 1))
-    GAME_DIR="$WORK/run$RUNS"
+    [[ ${1:-} == same-directory && -n $GAME_DIR ]] || GAME_DIR="$WORK/run$RUNS"
     mkdir -p "$GAME_DIR"
     (cd "$GAME_DIR" && exec "$GAME" >stdout.log 2>stderr.log) &
     GAME_PID=$!
@@ -229,15 +230,63 @@ scenario() {
     log "--- $1"
 }
 
+# Captures the window into a PNG file.
+capture() {
+    command -v import >/dev/null || fail "ImageMagick's import is needed to look at the window"
+    timeout 10 import -window "$WIN" "$1" 2>/dev/null || fail "cannot capture the window"
+}
+
+# How many pixels of a colour lie in a box (x, y, width, height) of a capture.
+count_colour() {
+    local file=$1 colour=$2 box=$3
+    convert "$file" -crop "$box" +repage -fill black +opaque "$colour" -fill white -opaque "$colour" \
+        -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
+}
+
+# The map view shows the player and the bottom rows show the character.
+expect_map() {
+    local shot="$WORK/map$RUNS.png" player status
+    sleep 0.5
+    capture "$shot"
+    player=$(count_colour "$shot" "#00FF00" 640x352+0+0)
+    status=$(count_colour "$shot" "#FFFFFF" 640x24+0+448)
+    [[ ${player:-0} -gt 0 ]] || fail "no player glyph on the map view"
+    [[ ${status:-0} -gt 40 ]] || fail "the status rows are empty"
+    log "map view shows the player; status rows are drawn"
+}
+
+# The map view (rows 1 to 44) looks exactly as in an earlier capture.
+expect_same_map_as() {
+    local shot="$WORK/again$RUNS.png" differing
+    sleep 0.5
+    capture "$shot"
+    convert "$1" -crop 640x352+0+0 +repage "$WORK/before.png" &&
+        convert "$shot" -crop 640x352+0+0 +repage "$WORK/after.png" || fail "cannot crop the captures"
+    differing=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1 >/dev/null)
+    [[ $differing == 0 ]] || fail "the loaded map differs from the saved one in $differing pixels"
+    log "the loaded game shows the saved map"
+}
+
+expect_saved_files() {
+    [[ $(stat -c %s "$GAME_DIR/grvlvl.dat" 2>/dev/null) == 1213844 ]] || fail "grvlvl.dat is missing or of the wrong size"
+    [[ $(stat -c %s "$GAME_DIR/grvply.dat" 2>/dev/null) == 2764 ]] || fail "grvply.dat is missing or of the wrong size"
+    log "both save files written"
+}
+
 # ---------------------------------------------------------------- scenarios
 
 # From the start of the program to the map of a new game.
 new_game() {
-    expect_painted
+    expect_painted     # the title picture
+    send space
+    expect_alive
+    send n             # New Game
+    expect_alive
     send Return        # accept the rolled character
     type_text "Hero"
     send Return
     expect_alive
+    expect_map
 }
 
 quit_with_capital_q() {
@@ -261,6 +310,28 @@ quit_with_f12() {
     expect_exit 0
 }
 
+save_and_load() {
+    scenario "a saved game loads from the menu"
+    start_game
+    new_game
+    send Down          # a step, so the saved game is not just the arrival
+    send shift+w
+    expect_alive
+    capture "$WORK/saved.png"
+    expect_saved_files
+    send shift+q
+    expect_exit 0
+
+    start_game same-directory
+    expect_painted
+    send space
+    send l             # Load Game
+    expect_alive
+    expect_same_map_as "$WORK/saved.png"
+    send F12
+    expect_exit 0
+}
+
 ensure_tools
 start_x
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
@@ -268,5 +339,6 @@ unset WAYLAND_DISPLAY
 
 quit_with_capital_q
 quit_with_f12
+save_and_load
 
 echo "PASS real window test"

@@ -339,7 +339,7 @@ TEST_F(Generation, TheKitDrawsInItsOrderAfterTheName) {
 // The roll shown on the summary, replayed draw by draw; then the two preview
 // items, which on a game without a depth draw a difficulty and their bonus
 // chances and nothing else (weapon 1 + 2 draws, armor 1 + 3).
-TEST_F(Generation, EachRollDrawsItsDocumentedOrder) {
+TEST_F(Generation, EachRollDrawsInItsOrder) {
     struct Case {
         const char* what;
         std::vector<std::string> keys;  // before the Enter that accepts
@@ -395,11 +395,8 @@ TEST_F(Generation, EachRollDrawsItsDocumentedOrder) {
             EXPECT_EQ(player.coins, coins);
             EXPECT_EQ(player.experience, experience + coins);
             EXPECT_EQ(player.totalExperience, experience + coins);
-            const std::vector<int> rolledSkills{player.meleeCombat, player.dodge,  player.scan,     player.sword,
-                                                player.axe,         player.spear,  player.mace,     player.flail,
-                                                player.bow,         player.crossbow, player.shield, player.combatAwareness,
-                                                player.stealth,     player.search, player.disarmTrap, player.picklock,
-                                                player.readAncient, player.evaluateMagicItem, player.useMagicItem};
+            std::vector<int> rolledSkills;
+            for (const SkillRow& row : kSkills) rolledSkills.push_back(player.*row.field);
             EXPECT_EQ(rolledSkills, skills);
         }
     }

@@ -415,18 +415,23 @@ int tileOfArt(char c) {
 
 void drawArt(const Art& art) {
     clearLevel();
-    for (std::size_t row = 0; row < art.size(); ++row)
-        for (std::size_t col = 0; col < art[row].size(); ++col)
-            level.tiles[cellIndex(kArtX + static_cast<int>(col), kArtY + static_cast<int>(row))] = tileOfArt(art[row][col]);
+    for (std::size_t row = 0; row < art.size(); ++row) {
+        for (std::size_t col = 0; col < art[row].size(); ++col) {
+            const int x = kArtX + static_cast<int>(col), y = kArtY + static_cast<int>(row);
+            level.tiles[cellIndex(x, y)] = tileOfArt(art[row][col]);
+        }
+    }
 }
 
+// The patch of the map under `shape`, drawn back as art ('?' for other tiles).
 Art artOfMap(const Art& shape) {
     Art out = shape;
     for (std::size_t row = 0; row < out.size(); ++row) {
         for (std::size_t col = 0; col < out[row].size(); ++col) {
             const int t = tile(kArtX + static_cast<int>(col), kArtY + static_cast<int>(row));
-            out[row][col] = t == TileCode::Floor ? '.' : t == TileCode::Water ? '~' : t == TileCode::DoorClosedEW ? 'E'
-                            : t == TileCode::DoorClosedNS ? 'N' : t == TileCode::DoorOpenEW ? 'o' : t == TileCode::Wall ? '#' : '?';
+            out[row][col] = '?';
+            for (const char c : std::string("#.~ENo"))
+                if (tileOfArt(c) == t) out[row][col] = c;
         }
     }
     return out;
@@ -478,8 +483,8 @@ const std::vector<DoorCase>& doorCases() {
          {"#####", "##.##", "#...#", "##.##", "#####"},
          {"#####", "##.##", "#E.E#", "##.##", "#####"}},
         {"water is not floor, and doors already there stay as they are",
-         {"#######", "#~~~###", "#~.....", "#~~~###", "###o###", "#.....#", "#######"},
-         {"#######", "#~~~###", "#~.....", "#~~~###", "###o###", "#.....#", "#######"}},
+         {"#######", "#~~~###", "#~~~...", "#~~~###", "###o###", "#.....#", "#######"},
+         {"#######", "#~~~###", "#~~~...", "#~~~###", "###o###", "#.....#", "#######"}},
         {"the open side must be floor in all three cells",
          {"#######", "#...###", "#......", "#..####", "#######"},
          {"#######", "#...###", "#......", "#..####", "#######"}},

@@ -723,7 +723,9 @@ TEST_F(ItemGeneration, RandomItemDrawsCategoryThenTypeThenTheCurse) {
         EXPECT_EQ(randomK(), next) << "a different number of draws";
         EXPECT_EQ(std::memcmp(&level.floorItems[cellIndex(33, 44)], &expected, sizeof(Item)), 0);
     }
-    for (int category = 1; category <= 11; ++category) EXPECT_TRUE(seen[static_cast<std::size_t>(category)]) << category;
+    for (int category = 1; category <= 11; ++category) {
+        EXPECT_TRUE(seen[static_cast<std::size_t>(category)]) << "no seed drew category " << category;
+    }
 }
 
 // Ten attempts, each drawing x then y again and again until the cell is Floor
@@ -782,10 +784,10 @@ TEST_F(ItemGeneration, ScatterDrawsXThenYUntilOpenGround) {
 
             int placed = 0;
             for (int i = 0; i < kGridCells; ++i) {
-                const bool changed = std::memcmp(&level.floorItems[i], &before[static_cast<std::size_t>(i)], sizeof(Item)) != 0;
-                if (!changed) continue;
+                const Item& old = before[static_cast<std::size_t>(i)];
+                if (std::memcmp(&level.floorItems[i], &old, sizeof(Item)) == 0) continue;
                 ++placed;
-                ASSERT_EQ(before[static_cast<std::size_t>(i)].category, ItemCategory::Empty) << "an item was replaced";
+                ASSERT_EQ(old.category, ItemCategory::Empty) << "an item was replaced";
                 if (!c.free.empty()) {
                     const Position at{i / kGridSide, i % kGridSide};
                     EXPECT_NE(std::find(c.free.begin(), c.free.end(), at), c.free.end()) << at.x << "," << at.y;

@@ -467,6 +467,9 @@ const std::vector<DoorCase>& doorCases() {
         {"D: a corridor reaches a room from the north",
          {"##.##", "##.##", "#...#", "#...#", "#####"},
          {"##.##", "##N##", "#...#", "#...#", "#####"}},
+        // A or B never holds together with C or D: one pair needs (x - 1, y)
+        // or (x + 1, y) as floor, the other as wall. So a rule can only win
+        // over its mirror image, which makes the same door.
         {"A and B both hold: one door between two rooms",
          {"#########", "#...#...#", "#.......#", "#...#...#", "#########"},
          {"#########", "#...#...#", "#...E...#", "#...#...#", "#########"}},

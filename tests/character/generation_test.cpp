@@ -1,10 +1,12 @@
 #include "character/generation.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "character/attributes.h"
 #include "test_support.h"
+#include "typist.h"
 
 namespace {
 
@@ -238,4 +240,164 @@ TEST_F(Generation, TheSummaryScreenHasItsTitleAndPrompt) {
     EXPECT_EQ(textAt(2, 31, 18), "Generate Character");
     EXPECT_EQ(textAt(55, 20, 39), "Press Enter to Accept, R to roll again.");
     EXPECT_EQ(screenCell(55, 20).fg, kYellow);
+}
+
+namespace {
+
+// A typist that re-seeds the random source the moment the game takes a given
+// key, and may sample the next draw when it takes another: so the draws that
+// follow a key can be replayed by hand, whatever came before it.
+class SeedingTypist : public Typist {
+public:
+    int reseedAtKey = -1;  // index of the taken key, counting from 0
+    std::uint32_t seed = 0;
+    int sampleAtKey = -1;
+    int sampled = -1;
+
+    std::string pollKey() override {
+        std::string k = Typist::pollKey();
+        if (k.empty()) return k;
+        if (taken_ == sampleAtKey) sampled = randomK();
+        if (taken_ == reseedAtKey) seedRandom(seed);
+        ++taken_;
+        return k;
+    }
+
+private:
+    int taken_ = 0;
+};
+
+// A bonus that comes with percentChance(level x 4), sized by `size`.
+template <typename Size>
+int bonusRoll(int depth, Size size) {
+    return percentChance(4 * depth) == 1 ? size() : 0;
+}
+
+}  // namespace
+
+// After Enter and the name: the torch's fuel, the potion's type and its
+// uncursed generation, the scroll's difficulty, then the armor, then the
+// weapon; nothing after them.
+TEST_F(Generation, TheKitDrawsInItsOrderAfterTheName) {
+    constexpr const char* kColours[] = {"Red", "Yellow", "Green", "Blue", "Magenta", "Cyan", "White", "Black"};
+    for (const int depth : {0, 6, 25}) {  // a new game has no depth yet
+        for (const std::uint32_t seed : {17u, 1717u, 171717u}) {
+            SCOPED_TRACE(::testing::Message() << "depth " << depth << ", seed " << seed);
+            resetProgramState();
+            level.levelNumber = depth;
+            SeedingTypist typist;
+            installBackend(&typist);
+            typist.press(key::Enter);
+            typist.answer("Hero");
+            typist.reseedAtKey = 5;  // the Enter after the name
+            typist.seed = seed;
+            generateCharacter();
+            const int nextAfterKit = randomK();
+            installBackend(&keys);
+            ASSERT_EQ(typist.unpressed(), 0u);
+
+            seedRandom(seed);
+            const int torchTurns = randomRange(100, 500) * 5;
+            const int potionType = randomRange(301, 308);
+            const int potionDifficulty = difficultyRoll(0);
+            const int effect = randomRange(1, 7);
+            const int potionModifier = effect == 6 ? randomRange(1, 5) : randomRange(1, potionDifficulty);
+            const int scrollDifficulty = difficultyRoll(0);
+            const int armorDifficulty = difficultyRoll(0);
+            const auto armorBonus = [&] { return randomRange(1, depth) * 10; };
+            const int defenseMod = bonusRoll(depth, armorBonus);
+            const int defenseMagic = bonusRoll(depth, armorBonus);
+            const int magicMod = bonusRoll(depth, armorBonus);
+            const int weaponDifficulty = difficultyRoll(0);
+            const auto weaponBonus = [&] { return randomRange(1, depth); };
+            const int toHitMod = bonusRoll(depth, weaponBonus);
+            const int damageMod = bonusRoll(depth, weaponBonus);
+            EXPECT_EQ(nextAfterKit, randomK()) << "a different number of draws";
+
+            EXPECT_EQ(player.inventory[1].props[word::light::turnsLeft], torchTurns);
+            const Item& potion = player.inventory[2];
+            EXPECT_EQ(potion.typeId, potionType);
+            EXPECT_EQ(itemName(potion), std::string(kColours[potionType - 301]) + " Potion");
+            EXPECT_EQ(potion.props[word::potion::difficulty], potionDifficulty);
+            EXPECT_EQ(potion.props[word::potion::effect], effect);
+            EXPECT_EQ(potion.props[word::potion::modifier], potionModifier);
+            EXPECT_EQ(potion.props[word::potion::cursed], 0);
+            EXPECT_EQ(player.inventory[3].props[word::scroll::difficulty], scrollDifficulty);
+            const int* armor = player.armor.props;
+            EXPECT_EQ(armor[word::armor::difficulty], armorDifficulty);
+            EXPECT_EQ(armor[word::armor::defenseMod], defenseMod);
+            EXPECT_EQ(armor[word::armor::defenseMagic], defenseMagic);
+            EXPECT_EQ(armor[word::armor::magicMod], magicMod);
+            const int* weapon = player.rightHand.props;
+            EXPECT_EQ(weapon[word::weapon::difficulty], weaponDifficulty);
+            EXPECT_EQ(weapon[word::weapon::toHitMod], toHitMod);
+            EXPECT_EQ(weapon[word::weapon::damageMod], damageMod);
+        }
+    }
+}
+
+// The roll shown on the summary, replayed draw by draw; then the two preview
+// items, which on a game without a depth draw a difficulty and their bonus
+// chances and nothing else (weapon 1 + 2 draws, armor 1 + 3).
+TEST_F(Generation, EachRollDrawsInItsOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;  // before the Enter that accepts
+        int reseedAtKey;                // -1: seeded before the first roll
+    };
+    const Case cases[] = {
+        {"the first roll", {}, -1},
+        {"a roll after r", {"r"}, 0},
+        {"a roll after R and an ignored key", {"x", "R"}, 1},
+    };
+    for (const Case& c : cases) {
+        for (const std::uint32_t seed : {5u, 55555u}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", seed " << seed);
+            resetProgramState();
+            SeedingTypist typist;
+            installBackend(&typist);
+            for (const std::string& k : c.keys) typist.press(k);
+            typist.press(key::Enter);
+            typist.answer("Hero");
+            typist.reseedAtKey = c.reseedAtKey;
+            typist.seed = seed;
+            typist.sampleAtKey = static_cast<int>(c.keys.size());  // the accepting Enter
+            // A roll again must not keep the first roll, so that one comes from another seed.
+            seedRandom(c.reseedAtKey < 0 ? seed : seed + 1000);
+            generateCharacter();
+            installBackend(&keys);
+
+            seedRandom(seed);
+            const int strength = randomRange(50, 100), endurance = randomRange(50, 100);
+            const int dexterity = randomRange(50, 100), agility = randomRange(50, 100);
+            const int intelligence = randomRange(50, 100);
+            const int vision = randomRange(1, 5), recovery = randomRange(1, 50);
+            const int experience = randomRange(1, 100) * 10;
+            const int coins = randomRange(1, 100);
+            // Skills in record order, each from its base attribute.
+            const int bases[] = {agility,   agility,   intelligence, dexterity, dexterity,    dexterity, dexterity,
+                                 dexterity, dexterity, dexterity,    agility,   intelligence, agility,   intelligence,
+                                 dexterity, dexterity, intelligence, intelligence, intelligence};
+            std::vector<int> skills;
+            for (const int base : bases) skills.push_back(randomRange(1, base) + 10);
+            for (int i = 0; i < 7; ++i) randomK();  // the preview items
+            EXPECT_EQ(typist.sampled, randomK()) << "a different number of draws before the summary waits";
+
+            EXPECT_EQ(player.strength, strength);
+            EXPECT_EQ(player.endurance, endurance);
+            EXPECT_EQ(player.dexterity, dexterity);
+            EXPECT_EQ(player.agility, agility);
+            EXPECT_EQ(player.intelligence, intelligence);
+            EXPECT_EQ(player.vision, vision);
+            EXPECT_EQ(player.recovery, recovery);
+            EXPECT_EQ(player.maxHitPoints, strength + endurance);
+            EXPECT_EQ(player.hitPoints, strength + endurance);
+            EXPECT_EQ(player.coins, coins);
+            EXPECT_EQ(player.experience, experience + coins);
+            EXPECT_EQ(player.totalExperience, experience + coins);
+            std::vector<int> rolledSkills;
+            for (const SkillRow& row : kSkills) rolledSkills.push_back(player.*row.field);
+            EXPECT_EQ(rolledSkills, skills);
+        }
+    }
 }

@@ -1,7 +1,10 @@
 #include "items/catalog.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "display/messages.h"
 #include "test_support.h"
@@ -361,6 +364,222 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
              setItemName(potion, catalog::kPotions[static_cast<std::size_t>(potion.typeId - 301)].name);
              return potion;
          }},
+        {"potion without a curse draws no curse", 6,
+         [&] {
+             Item potion = fresh(ItemCategory::Potion, 303);
+             generatePotion(potion, 1);
+             return potion;
+         },
+         [&] {
+             Item potion = fresh(ItemCategory::Potion, 303);
+             int* p = potion.props;
+             p[word::potion::difficulty] = difficultyRoll(0);
+             p[word::potion::effect] = randomRange(1, 7);
+             p[word::potion::modifier] =
+                 p[word::potion::effect] == 6 ? randomRange(1, 5) : randomRange(1, p[word::potion::difficulty]);
+             p[word::potion::weight] = 2;
+             setItemName(potion, "Green Potion");
+             return potion;
+         }},
+        {"food draws nothing", 7,
+         [&] {
+             Item food = fresh(ItemCategory::Supply, 102);
+             generateSupply(food);
+             return food;
+         },
+         [&] {
+             return made(ItemCategory::Supply, 102, "Bottle of ale",
+                         {{word::supply::quantity, 1}, {word::supply::evaluated, 1}, {word::supply::healthValue, 10},
+                          {word::supply::weight, 2}});
+         }},
+        {"coins draw their amount", 7,
+         [&] {
+             Item coins = fresh(ItemCategory::Supply, 105);
+             generateSupply(coins);
+             return coins;
+         },
+         [&] {
+             const int amount = randomRange(1, 7) * 5;
+             return made(ItemCategory::Supply, 105, "Bag of coins",
+                         {{word::supply::quantity, amount}, {word::supply::weight, amount}});
+         }},
+        {"necklace at level 6", 6,
+         [&] {
+             Item n = fresh(ItemCategory::Necklace, 206);
+             generateNecklace(n);
+             return n;
+         },
+         [&] {
+             Item n = fresh(ItemCategory::Necklace, 206);
+             int* p = n.props;
+             p[word::jewel::difficulty] = difficultyRoll(0);
+             p[word::jewel::weight] = 2;
+             p[word::jewel::cursed] = percentChance(10);
+             if (p[word::jewel::cursed] == 1) {
+                 p[word::jewel::magic] = 1;
+                 p[word::jewel::bonusKind] = randomRange(1, 31);
+                 p[word::jewel::modifier] = -randomRange(1, p[word::jewel::difficulty]);
+             } else if (percentChance(24)) {
+                 p[word::jewel::magic] = 1;
+                 p[word::jewel::bonusKind] = randomRange(1, 31);
+                 p[word::jewel::modifier] = randomRange(1, p[word::jewel::difficulty]);
+             }
+             p[word::jewel::expValue] = randomRange(1, 100) + p[word::jewel::difficulty];
+             if (p[word::jewel::magic] == 1) p[word::jewel::expValue] *= 10;
+             setItemName(n, "Gold Necklace");
+             return n;
+         }},
+        {"necklace of an unknown type draws no worth", 6,
+         [&] {
+             Item n = fresh(ItemCategory::Necklace, 299);
+             generateNecklace(n);
+             return n;
+         },
+         [&] {
+             Item n = fresh(ItemCategory::Necklace, 299);
+             int* p = n.props;
+             p[word::jewel::difficulty] = difficultyRoll(0);
+             p[word::jewel::weight] = 2;
+             p[word::jewel::cursed] = percentChance(10);
+             if (p[word::jewel::cursed] == 1) {
+                 p[word::jewel::magic] = 1;
+                 p[word::jewel::bonusKind] = randomRange(1, 31);
+                 p[word::jewel::modifier] = -randomRange(1, p[word::jewel::difficulty]);
+             } else if (percentChance(24)) {
+                 p[word::jewel::magic] = 1;
+                 p[word::jewel::bonusKind] = randomRange(1, 31);
+                 p[word::jewel::modifier] = randomRange(1, p[word::jewel::difficulty]);
+             }
+             setItemName(n, "Unknown necklace");
+             return n;
+         }},
+        {"wand: damage before charges", 5,
+         [&] {
+             Item w = fresh(ItemCategory::Wand, 0);
+             generateItem(501, w);
+             return w;
+         },
+         [&] {
+             Item w = fresh(ItemCategory::Wand, 501);
+             int* p = w.props;
+             percentChance(10);  // generateItem's curse, which a wand does not use
+             p[word::wand::difficulty] = difficultyRoll(0);
+             p[word::wand::damage] = randomRange(1, 20);
+             p[word::wand::charges] = randomRange(1, 20);
+             p[word::wand::weight] = 1;
+             setItemName(w, "Wand");
+             return w;
+         }},
+        {"cursed armor at level 10", 10,
+         [&] {
+             Item a = fresh(0, 704);
+             generateArmor(a, 1);
+             return a;
+         },
+         [&] {
+             Item a = fresh(ItemCategory::Armor, 704);
+             int* p = a.props;
+             p[word::armor::difficulty] = difficultyRoll(0);
+             p[word::armor::cursed] = 1;
+             for (const int at : {word::armor::defenseMod, word::armor::defenseMagic, word::armor::magicMod}) {
+                 if (percentChance(40)) p[at] = -randomRange(1, 10) * 10;
+             }
+             p[word::armor::armorClass] = -5;
+             p[word::armor::strengthNeeded] = 140;
+             p[word::armor::weight] = 4;
+             setItemName(a, "Brigantine Armor");
+             return a;
+         }},
+        {"armor through generateItem at level 25", 25,
+         [&] {
+             Item a = fresh(ItemCategory::Armor, 0);
+             generateItem(706, a);
+             return a;
+         },
+         [&] {
+             Item a = fresh(ItemCategory::Armor, 706);
+             int* p = a.props;
+             p[word::armor::cursed] = percentChance(10);
+             p[word::armor::difficulty] = difficultyRoll(0);
+             for (const int at : {word::armor::defenseMod, word::armor::defenseMagic, word::armor::magicMod}) {
+                 if (percentChance(100)) p[at] = randomRange(1, 25) * 10;
+             }
+             if (p[word::armor::cursed] == 1) {
+                 for (const int at : {word::armor::defenseMod, word::armor::defenseMagic, word::armor::magicMod})
+                     p[at] *= -1;
+             }
+             p[word::armor::armorClass] = p[word::armor::cursed] == 1 ? -7 : 7;
+             p[word::armor::strengthNeeded] = 200;
+             p[word::armor::weight] = 6;
+             setItemName(a, "Scale Armor");
+             return a;
+         }},
+        {"torch", 2,
+         [&] {
+             Item l = fresh(0, 52);
+             generateLight(l);
+             return l;
+         },
+         [&] {
+             return made(ItemCategory::Light, 52, "Torch",
+                         {{word::light::turnsLeft, randomRange(100, 500) * 5}, {word::light::lightRadius, 1},
+                          {word::light::weight, 1}});
+         }},
+        {"light with a type to force", 2,
+         [&] {
+             Item l = fresh(0, 0);
+             generateLight(l);
+             return l;
+         },
+         [&] {
+             const int type = randomRange(51, 52);
+             const bool lantern = type == 51;
+             return made(ItemCategory::Light, type, lantern ? "Lantern" : "Torch",
+                         {{word::light::turnsLeft, randomRange(100, 500) * (lantern ? 10 : 5)},
+                          {word::light::lightRadius, lantern ? 2 : 1}, {word::light::weight, lantern ? 2 : 1}});
+         }},
+        {"ammunition with a type to force", 2,
+         [&] {
+             Item a = fresh(0, 0);
+             generateAmmunition(a);
+             return a;
+         },
+         [&] {
+             const int type = randomRange(71, 73);
+             const char* names[] = {"Bolts", "Arrows", "Pebbles"};
+             return made(ItemCategory::Ammunition, type, names[type - 71],
+                         {{word::ammunition::count, randomRange(10, 20)}, {word::ammunition::weight, 1}});
+         }},
+        {"scroll through generateItem", 8,
+         [&] {
+             Item sc = fresh(ItemCategory::Scroll, 0);
+             generateItem(1007, sc);
+             return sc;
+         },
+         [&] {
+             Item sc = fresh(ItemCategory::Scroll, 1007);
+             int* p = sc.props;
+             percentChance(10);  // generateItem's curse, which a scroll does not use
+             p[word::scroll::difficulty] = difficultyRoll(0);
+             p[word::scroll::modifier] = randomRange(1, p[word::scroll::difficulty]) + 10;
+             setItemName(sc, "Scroll");
+             return sc;
+         }},
+        {"scroll with a type to force", 8,
+         [&] {
+             Item sc = fresh(0, 0);
+             generateScroll(sc);
+             return sc;
+         },
+         [&] {
+             Item sc = fresh(ItemCategory::Scroll, 0);
+             int* p = sc.props;
+             sc.typeId = randomRange(1001, 1022);
+             p[word::scroll::difficulty] = difficultyRoll(0);
+             p[word::scroll::modifier] = randomRange(1, p[word::scroll::difficulty]) + 10;
+             setItemName(sc, "Scroll");
+             return sc;
+         }},
     };
     for (const Case& c : cases) {
         for (const std::uint32_t seed : {1u, 77u, 4242u, 90210u}) {
@@ -424,4 +643,158 @@ TEST_F(ItemGeneration, CatalogLookupsServeOtherModules) {
     EXPECT_EQ(shieldRow(807)->shieldName, "Plate shld");
     EXPECT_EQ(weaponRow(650), nullptr);
     EXPECT_EQ(armorRow(801), nullptr);
+}
+
+namespace {
+
+struct CategoryTypes {
+    int first, last;
+};
+
+// Type ranges by category 1..11, as the catalog numbers them.
+constexpr std::array<CategoryTypes, 12> kTypes{{{0, 0},
+                                                {101, 105},
+                                                {201, 208},
+                                                {301, 308},
+                                                {401, 408},
+                                                {501, 501},
+                                                {601, 649},
+                                                {701, 707},
+                                                {51, 52},
+                                                {71, 73},
+                                                {801, 807},
+                                                {1001, 1022}}};
+
+// The category's generator with the curse drawn by generateItem; their own
+// draws are pinned by the test above.
+void runCategoryGenerator(Item& item, int cursed) {
+    switch (item.category) {
+        case 1: generateSupply(item); break;
+        case 2: generateNecklace(item); break;
+        case 3: generatePotion(item, 0); break;
+        case 4: generateRing(item); break;
+        case 5: generateWand(item); break;
+        case 6: generateWeapon(item, cursed); break;
+        case 7: generateArmor(item, cursed); break;
+        case 8: generateLight(item); break;
+        case 9: generateAmmunition(item); break;
+        case 10: generateShield(item, cursed); break;
+        case 11: generateScroll(item); break;
+        default: break;
+    }
+}
+
+bool takesItem(int x, int y) {
+    const int t = level.tiles[cellIndex(x, y)];
+    return t == TileCode::Floor || t == TileCode::Water;
+}
+
+// An item already lying on the floor, which the scatter must leave alone.
+Item scatterMarker() { return made(ItemCategory::Ammunition, 73, "Marker", {{word::ammunition::count, 7}}); }
+
+std::vector<Item> floorItems() { return {std::begin(level.floorItems), std::end(level.floorItems)}; }
+
+bool sameItems(const std::vector<Item>& a, const std::vector<Item>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Item)) == 0;
+}
+
+}  // namespace
+
+// The category first, then the type of that category, then generateItem's
+// curse, then the category's own draws.
+TEST_F(ItemGeneration, RandomItemDrawsCategoryThenTypeThenTheCurse) {
+    level.levelNumber = 9;
+    std::array<bool, 12> seen{};
+    for (std::uint32_t i = 1; i <= 80; ++i) {
+        const std::uint32_t seed = i * 104729u;  // far apart: neighbouring seeds start alike
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        seedRandom(seed);
+        Item expected{};
+        expected.category = randomRange(1, 11);
+        const CategoryTypes types = kTypes[static_cast<std::size_t>(expected.category)];
+        expected.typeId = randomRange(types.first, types.last);
+        runCategoryGenerator(expected, percentChance(10));
+        const int next = randomK();
+        seen[static_cast<std::size_t>(expected.category)] = true;
+
+        level.floorItems[cellIndex(33, 44)] = Item{};
+        seedRandom(seed);
+        placeRandomItem(33, 44);
+        EXPECT_EQ(randomK(), next) << "a different number of draws";
+        EXPECT_EQ(std::memcmp(&level.floorItems[cellIndex(33, 44)], &expected, sizeof(Item)), 0);
+    }
+    for (int category = 1; category <= 11; ++category) {
+        EXPECT_TRUE(seen[static_cast<std::size_t>(category)]) << "no seed drew category " << category;
+    }
+}
+
+// Ten attempts, each drawing x then y again and again until the cell is Floor
+// or Water; an empty cell then takes a random item (placeRandomItem, pinned
+// above), an occupied one is left alone.
+TEST_F(ItemGeneration, ScatterDrawsXThenYUntilOpenGround) {
+    struct Case {
+        const char* what;
+        void (*build)();
+        std::vector<Position> free;  // empty when any open cell may take an item
+    };
+    const Case cases[] = {
+        {"a band wide in x and short in y",
+         [] {
+             openMap(10, 70, 60, 72);
+             for (int x = 10; x <= 60; x += 2) level.tiles[cellIndex(x, 71)] = TileCode::Water;
+             for (int x = 11; x <= 60; x += 5) level.floorItems[cellIndex(x, 70)] = scatterMarker();
+         },
+         {}},
+        {"exactly three free cells, two taken ones",
+         [] {
+             clearLevel();
+             level.tiles[cellIndex(5, 5)] = TileCode::Floor;
+             level.tiles[cellIndex(40, 70)] = TileCode::Water;
+             level.tiles[cellIndex(78, 78)] = TileCode::Floor;
+             level.tiles[cellIndex(6, 5)] = TileCode::Floor;
+             level.tiles[cellIndex(41, 70)] = TileCode::Water;
+             level.floorItems[cellIndex(6, 5)] = scatterMarker();
+             level.floorItems[cellIndex(41, 70)] = scatterMarker();
+         },
+         {{5, 5}, {40, 70}, {78, 78}}},
+    };
+    for (const Case& c : cases) {
+        for (const std::uint32_t seed : {4u, 44u, 444u, 4444u}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", seed " << seed);
+            level.levelNumber = 6;
+            c.build();
+            const std::vector<Item> before = floorItems();
+            seedRandom(seed);
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                int x = 0, y = 0;
+                do {
+                    x = randomRange(1, 79);
+                    y = randomRange(1, 79);
+                } while (!takesItem(x, y));
+                if (level.floorItems[cellIndex(x, y)].category == ItemCategory::Empty) placeRandomItem(x, y);
+            }
+            const int next = randomK();
+            const std::vector<Item> expected = floorItems();
+
+            c.build();
+            seedRandom(seed);
+            scatterItems();
+            EXPECT_EQ(randomK(), next) << "a different number of draws";
+            EXPECT_TRUE(sameItems(floorItems(), expected));
+
+            int placed = 0;
+            for (int i = 0; i < kGridCells; ++i) {
+                const Item& old = before[static_cast<std::size_t>(i)];
+                if (std::memcmp(&level.floorItems[i], &old, sizeof(Item)) == 0) continue;
+                ++placed;
+                ASSERT_EQ(old.category, ItemCategory::Empty) << "an item was replaced";
+                if (!c.free.empty()) {
+                    const Position at{i / kGridSide, i % kGridSide};
+                    EXPECT_NE(std::find(c.free.begin(), c.free.end(), at), c.free.end()) << at.x << "," << at.y;
+                }
+            }
+            EXPECT_GE(placed, 1);
+            EXPECT_LE(placed, c.free.empty() ? 10 : static_cast<int>(c.free.size()));
+        }
+    }
 }

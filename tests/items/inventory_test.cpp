@@ -397,3 +397,99 @@ TEST_F(Inventory, DetailsScreen) {
         EXPECT_EQ(screenRow(59).substr(31, 17), "  Press any Key  ");
     }
 }
+
+// With a skill that cannot fail, any evaluation attempt would draw and pay:
+// so an unchanged record, no draw and no notice show that nothing was tried.
+TEST_F(Inventory, EvaluatingAnEvaluatedItemDoesNothingAndCostsNothing) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"a weapon in the pack", {"e", "a", key::Esc}},
+        {"a ring in the pack, worth still unpaid", {"E", "b", key::Esc}},
+        {"a scroll in the pack", {"e", "c", key::Esc}},
+        {"a worn ring", {"e", "4", key::Esc}},
+        {"the neck slot", {"e", "6", key::Esc}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.evaluateMagicItem = 1000;
+        player.experience = 40;
+        player.totalExperience = 400;
+        player.inventory[0] = made(ItemCategory::Weapon, 604, "Dagger",
+                                   {{word::weapon::evaluated, 1}, {word::weapon::difficulty, 3}});
+        Item ring = rubyRing(2, 50);
+        ring.props[word::jewel::evaluated] = 1;
+        player.inventory[1] = ring;
+        player.inventory[2] = made(ItemCategory::Scroll, 1004, "Scroll",
+                                   {{word::scroll::evaluated, 1}, {word::scroll::difficulty, 4}});
+        player.ringRight = ring;
+        player.neck = made(ItemCategory::Necklace, 201, "Ruby Necklace",
+                           {{word::jewel::evaluated, 1}, {word::jewel::difficulty, 2}, {word::jewel::expValue, 9}});
+        const Player before = player;
+        seedRandom(808);
+        const int next = randomK();
+        seedRandom(808);
+
+        keys.pushKeys(c.keys);
+        EXPECT_NO_THROW(inventoryCommand());
+        EXPECT_EQ(keys.pendingKeys(), 0u) << "a notice would have taken a key";
+        EXPECT_EQ(randomK(), next) << "an evaluation was rolled";
+        EXPECT_EQ(std::memcmp(&player, &before, sizeof(Player)), 0);
+    }
+}
+
+namespace {
+
+// Keys pressed one at a time like the headless back end, remembering what the
+// screen showed when each key was taken.
+class WatchingTypist : public HeadlessBackend {
+public:
+    std::string pollKey() override {
+        std::string k = HeadlessBackend::pollKey();
+        if (!k.empty()) screens.push_back({k, screenText()});
+        return k;
+    }
+    std::vector<std::pair<std::string, std::string>> screens;
+};
+
+std::string rowOfText(const std::string& text, int row) {
+    std::size_t start = 0;
+    for (int r = 1; r < row; ++r) start = text.find('\n', start) + 1;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+}  // namespace
+
+TEST_F(Inventory, TheScreenIsDrawnAgainAfterExaminingBeforeTheNextKey) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;  // the last one closes the details screen
+    };
+    const Case cases[] = {
+        {"a pack place", {"x", "a", " "}},
+        {"an equipment slot", {"X", "7", "q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchingTypist typist;
+        installBackend(&typist);
+        player.inventory[0] = meat();
+        player.lightSlot = made(ItemCategory::Light, 52, "Torch", {{word::light::turnsLeft, 9}});
+        typist.pushKeys(c.keys);
+        typist.pushKey(key::Esc);
+        inventoryCommand();
+        installBackend(&keys);
+
+        ASSERT_EQ(typist.screens.size(), c.keys.size() + 1);
+        const std::string& details = typist.screens[c.keys.size() - 1].second;
+        EXPECT_NE(details.find("Press any Key"), std::string::npos) << "the details were shown";
+        const std::string& atNextKey = typist.screens.back().second;
+        EXPECT_EQ(atNextKey.find("Press any Key"), std::string::npos);
+        EXPECT_EQ(atNextKey.find("DETAILS FOR"), std::string::npos);
+        EXPECT_EQ(rowOfText(atNextKey, 58).substr(1, 7), "(e)val,");
+        EXPECT_EQ(rowOfText(atNextKey, 18).substr(1, 27), "a: Hunk of meat (25 health)");
+        EXPECT_EQ(rowOfText(atNextKey, 16).substr(39, 17), "7 Light: Torch (9");
+    }
+}

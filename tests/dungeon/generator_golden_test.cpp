@@ -1,0 +1,116 @@
+// Golden levels: a few fixed seeds and depths built by enterLevel, with what
+// they produced committed below. Any change in the number or the order of the
+// random draws of the generator (or of what it calls: monsters, items, noise)
+// changes the map or the next random number and fails this test.
+//
+// To refresh the values after an intended change of the draw order: run
+//   gravemire_tests --gtest_filter='GeneratorGolden.*'
+// and replace the rows of kGoldenLevels by the "actual" rows the failures
+// print; check first that the change of draws really was meant.
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "dungeon/generator.h"
+#include "dungeon/level_change.h"
+#include "test_support.h"
+
+namespace {
+
+struct GoldenTrap {
+    int x, y, difficulty, damage, kind;
+    friend bool operator==(const GoldenTrap&, const GoldenTrap&) = default;
+};
+
+// What a built level is pinned by: a hash of each grid, the readable parts in full.
+struct GoldenLevel {
+    std::uint32_t seed;
+    int depth;
+    int layoutKind;
+    std::uint64_t tilesHash;
+    std::uint64_t doorsHash;  // lock state of every door cell
+    int doors, lockedDoors;
+    std::vector<GoldenTrap> traps;  // in x-outer, y-inner order
+    Position stairsUp, stairsDown;  // stairsDown (0, 0) on level 25
+    int dark;
+    int nextRandom;  // randomK() right after enterLevel
+    friend bool operator==(const GoldenLevel&, const GoldenLevel&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const GoldenLevel& g) {
+    os << "{" << g.seed << "u, " << g.depth << ", " << g.layoutKind << ", 0x" << std::hex << g.tilesHash << "ull, 0x"
+       << g.doorsHash << "ull, " << std::dec << g.doors << ", " << g.lockedDoors << ", {";
+    for (const GoldenTrap& t : g.traps)
+        os << "{" << t.x << ", " << t.y << ", " << t.difficulty << ", " << t.damage << ", " << t.kind << "}, ";
+    os << "}, {" << g.stairsUp.x << ", " << g.stairsUp.y << "}, {" << g.stairsDown.x << ", " << g.stairsDown.y
+       << "}, " << g.dark << ", " << g.nextRandom << "},";
+    return os;
+}
+
+// FNV-1a over 32-bit words.
+class Fnv {
+public:
+    void add(std::int32_t word) {
+        auto bits = static_cast<std::uint32_t>(word);
+        for (int i = 0; i < 4; ++i, bits >>= 8) {
+            hash_ ^= bits & 0xFFu;
+            hash_ *= 0x100000001B3ull;
+        }
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+bool isClosedDoor(int t) { return t == TileCode::DoorClosedNS || t == TileCode::DoorClosedEW; }
+
+GoldenLevel build(std::uint32_t seed, int depth) {
+    resetProgramState();
+    level.levelNumber = depth;
+    seedRandom(seed);
+    enterLevel();
+    GoldenLevel g{seed, depth, level.layoutKind, 0, 0, 0, 0, {}, {}, {}, level.dark, randomK()};
+    Fnv tiles, doors;
+    for (int x = 0; x < kMapSize; ++x) {
+        for (int y = 0; y < kMapSize; ++y) {
+            const int i = cellIndex(x, y);
+            tiles.add(level.tiles[i]);
+            doors.add(level.doors[i].locked);
+            doors.add(level.doors[i].lockStrength);
+            if (isClosedDoor(level.tiles[i])) ++g.doors;
+            if (level.doors[i].locked == 1) ++g.lockedDoors;
+            const TrapCell& t = level.traps[i];
+            if (t.armed == 1) g.traps.push_back({x, y, t.difficulty, t.damage, t.kind});
+        }
+    }
+    g.tilesHash = tiles.value();
+    g.doorsHash = doors.value();
+    g.stairsUp = {level.stairsUpX, level.stairsUpY};
+    g.stairsDown = {level.stairsDownX, level.stairsDownY};
+    return g;
+}
+
+class GeneratorGolden : public GameTest {};
+
+const std::vector<GoldenLevel> kGoldenLevels{
+    // a room level, a cave between the ends, the last level
+    {99999u, 9, kLayoutRooms, 0xb0673b5eb89479f3ull, 0x107593fc8e4ee61eull, 73, 28,
+     {{14, 46, 17, 2, 1}, {60, 26, 27, 2, 1}}, {52, 66}, {50, 23}, 1, 384},
+    {7777777u, 13, kLayoutCave, 0x778cb4b3b8e37b3dull, 0x4b1a73d6d85dc325ull, 0, 0,
+     {{33, 51, 31, 2, 1}, {49, 29, 36, 2, 1}}, {34, 73}, {58, 66}, 0, 20728},
+    {123456u, 25, kLayoutCave, 0x54e2ed441e770662ull, 0x4b1a73d6d85dc325ull, 0, 0,
+     {{18, 75, 60, 3, 1}, {19, 57, 56, 2, 0}, {20, 53, 72, 2, 1}, {78, 75, 26, 3, 1}}, {54, 63}, {0, 0}, 1, 7219},
+};
+
+TEST_F(GeneratorGolden, FixedSeedsBuildTheCommittedLevels) {
+    for (const GoldenLevel& expected : kGoldenLevels) {
+        SCOPED_TRACE(::testing::Message() << "seed " << expected.seed << " depth " << expected.depth);
+        const GoldenLevel actual = build(expected.seed, expected.depth);
+        EXPECT_EQ(actual, expected) << "actual row:\n    " << actual;
+    }
+}
+
+}  // namespace

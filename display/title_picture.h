@@ -1,5 +1,6 @@
 #pragma once
-// The title picture: the crown of Ostrevane over a dark mire.
+// The title picture: the crown of Ostrevane over a dark mire, mirrored in its
+// water between two dead trees.
 
 #include <cstdint>
 #include <span>

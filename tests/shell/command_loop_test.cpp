@@ -1,7 +1,9 @@
 #include "shell/command_loop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "display/messages.h"
 #include "shell/startup.h"
@@ -88,6 +90,19 @@ TEST_F(CommandLoop, CheatKeysNeedCheatMode) {
     dispatchCommand("2");
     EXPECT_EQ(level.levelNumber, 3);
     EXPECT_EQ(levelExitsOf(4), 1);
+}
+
+TEST_F(CommandLoop, StrengthCheatStopsAtTheLargestInt) {
+    openMap(1, 1, 10, 10);
+    player.x = 5;
+    player.y = 5;
+    level.levelNumber = 3;
+    settings.cheatMode = 1;
+    player.strength = std::numeric_limits<std::int32_t>::max() - 5;
+    player.endurance = 100;
+    dispatchCommand("6");
+    EXPECT_EQ(player.strength, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(player.maxHitPoints, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(CommandLoop, StairsOnlyFromTheStoredStaircase) {

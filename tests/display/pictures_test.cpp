@@ -1,8 +1,8 @@
 #include "display/pictures.h"
 
-#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "display/title_picture.h"
 #include "test_support.h"
@@ -21,8 +21,7 @@ std::uint32_t testColour(std::uint8_t glyph) { return glyph == 'a' ? 0x0000AA : 
 }  // namespace
 
 TEST_F(Pictures, PictureLoopStartsEveryRowInColumnTwo) {
-    const std::array<std::string_view, 3> rows{"aXb", "", "XXc"};
-    drawPicture(rows, 3, 0x123456, 0x202020, testColour);
+    drawPicture("aXb\x01\x01XXc\x01", 3, 0x123456, 0x202020, testColour);
     EXPECT_EQ(screenCell(3, 2).glyph, 'a');
     EXPECT_EQ(screenCell(3, 2).fg, 0x0000AAu);
     EXPECT_EQ(screenCell(3, 2).bg, 0x202020u);
@@ -44,8 +43,16 @@ TEST_F(Pictures, TitlePicture) {
     }
 
     drawTitlePicture();
-    const std::span<const std::string_view> rows = titlePictureRows();
+    // 27 rows of 77 characters, each ended by the row-end code.
+    std::vector<std::string_view> rows;
+    for (std::string_view rest = titlePictureText(); !rest.empty();) {
+        const std::size_t end = rest.find('\x01');
+        ASSERT_NE(end, std::string_view::npos) << "the last row is ended too";
+        rows.push_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
     ASSERT_EQ(rows.size(), 27u);
+    for (const std::string_view row : rows) ASSERT_EQ(row.size(), 77u);
     int drawn = 0;
     for (int row = 1; row <= kTextRows; ++row) {
         for (int column = 1; column <= kTextColumns; ++column) {

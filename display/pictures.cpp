@@ -19,6 +19,8 @@ void drawPicture(std::string_view picture, int firstRow, std::uint32_t firstColo
         } else {
             setColor(colourOf(static_cast<std::uint8_t>(ch)), background);
             ++column;
+            // Beyond the last column a character would wrap onto the next row.
+            if (column > kTextColumns) continue;
             locate(row, column);
             print(std::string_view(&ch, 1));
         }

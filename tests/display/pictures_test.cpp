@@ -1,6 +1,7 @@
 #include "display/pictures.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,13 @@ TEST_F(Pictures, PictureLoopStartsEveryRowInColumnTwo) {
     EXPECT_EQ(screenCell(5, 4).glyph, 'c');  // an empty row still ends a row
     EXPECT_EQ(screenText().find_first_not_of(" \n"), static_cast<std::size_t>(2 * 81 + 1));
     EXPECT_EQ(pixelAt(60, 80), 0x202020u);
+}
+
+TEST_F(Pictures, NothingIsDrawnBeyondTheLastColumn) {
+    // After 78 transparent cells "a" lands in column 80 and "b" would be in column 81.
+    drawPicture(std::string(78, 'X') + "ab\x01", 10, 0x123456, 0x202020, testColour);
+    EXPECT_EQ(screenCell(10, 80).glyph, 'a');
+    EXPECT_EQ(screenText().find('b'), std::string::npos);
 }
 
 TEST_F(Pictures, TitlePicture) {

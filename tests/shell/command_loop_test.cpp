@@ -262,6 +262,10 @@ TEST_F(CommandLoop, KillCheatLeavesNoLootAndNoExperience) {
 
 TEST_F(CommandLoop, CharacterSheetTakesTheKeyThatClosesIt) {
     smallLevel(2);
+    EXPECT_THROW(dispatchCommand("p"), KeyScriptExhausted);  // the sheet waits for its key
+    EXPECT_EQ(screenRow(2).find("Character Stats"), 31u);
+    EXPECT_EQ(screenRow(55).find("Press any key to continue."), 26u);
+
     keys.pushKey("d");
     commandPass("p");
     EXPECT_EQ(keys.pendingKeys(), 0u);

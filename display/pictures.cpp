@@ -4,27 +4,31 @@
 #include "display/title_picture.h"
 #include "shell/screen.h"
 
-void drawPicture(std::span<const std::string_view> rows, int firstRow, std::uint32_t firstColour,
-                 std::uint32_t background, PictureColour colourOf) {
-    constexpr char kTransparent = 'X';
+void drawPicture(std::string_view picture, int firstRow, std::uint32_t firstColour, std::uint32_t background,
+                 PictureColour colourOf) {
     setColor(firstColour, background);
     clearScreen();
     int row = firstRow;
-    for (const std::string_view text : rows) {
-        int column = 1;
-        for (const char ch : text) {
+    int column = 1;
+    for (const char ch : picture) {
+        if (ch == kPictureRowEnd) {
+            ++row;
+            column = 1;
+        } else if (ch == kPictureTransparent) {
             ++column;
-            if (ch == kTransparent) continue;
+        } else {
             setColor(colourOf(static_cast<std::uint8_t>(ch)), background);
+            ++column;
+            // Beyond the last column a character would wrap onto the next row.
+            if (column > kTextColumns) continue;
             locate(row, column);
             print(std::string_view(&ch, 1));
         }
-        ++row;  // the row-end code
     }
 }
 
 void drawTitlePicture() {
-    drawPicture(titlePictureRows(), kTitlePictureFirstRow, kTitleGreen, kTitleBackground, titleColour);
+    drawPicture(titlePictureText(), kTitlePictureFirstRow, kTitleGreen, kTitleBackground, titleColour);
     setColor(0xFF0000, kTitleBackground);
     printCentered(5, "Gravemire");
     setColor(0xFFD700, kTitleBackground);

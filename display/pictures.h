@@ -2,7 +2,6 @@
 // The picture screens and the two ways a game ends.
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 void drawTitlePicture();
@@ -14,8 +13,12 @@ void escapeCheck();
 // The colour of a picture character, chosen by its character class.
 using PictureColour = std::uint32_t (*)(std::uint8_t glyph);
 
-// Clears the screen to the background, then draws the rows from firstRow down,
-// each starting in column 2; the end of a row stands for the row-end code 1. "X"
-// is transparent and leaves the background showing.
-void drawPicture(std::span<const std::string_view> rows, int firstRow, std::uint32_t firstColour,
-                 std::uint32_t background, PictureColour colourOf);
+// A picture is one text of rows, each followed by the row-end code 1; "X" is
+// transparent and leaves the background showing.
+inline constexpr char kPictureRowEnd = '\x01';
+inline constexpr char kPictureTransparent = 'X';
+
+// Clears the screen to the background, then draws the picture from firstRow
+// down, the first character of every row in column 2.
+void drawPicture(std::string_view picture, int firstRow, std::uint32_t firstColour, std::uint32_t background,
+                 PictureColour colourOf);

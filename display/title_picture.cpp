@@ -1,7 +1,10 @@
 #include "display/title_picture.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "display/pictures.h"
 
 namespace {
 
@@ -9,28 +12,28 @@ namespace {
 // a space is the transparent "X", '<' is the gold 0xAE, '-' the pale 0xA9,
 // 'a' is 0xA6 and '|' is 0xD0. Every other character is itself.
 constexpr std::array<std::string_view, kTitlePictureRows> kTitleArt{
-    "                    .                 Q           -                     .    ",
-    "            -       Q            -   -<-                Q                    ",
-    "     .              -               -<<<-               -      -             ",
-    "  (  7             -<-  -          -<<<<<-  .          -<-              J  ( ",
-    "   7(  J  ,        <<<-      Q    -<<<<<<<-    Q      -<<<       .   ( 7J(   ",
-    " '  (7 J(          <<<<-     -   -<<<<<<<<<-   - .   -<<<<           7(! (  '",
-    "     7(7!    -     <<<<<-   -<. -<<<<<<<<<<<- -<-   -<<<<<  -         7(J    ",
-    "  .   !7J(         <<<<<<- -<<<-<<<<<<<<<<<<<-<<<- -<<<<<<          J(7 .    ",
-    "       #W          <<<<<<<-<<<<<<<<<<<<<<<<<<<<<<<-<<<<<<<           W#      ",
-    "       MW          ---------------------------------------           WM      ",
-    "      #WM          <<<-Q-<<<<-Q-<<<<<-Q-<<<<<-Q-<<<<-Q-<<<          MW#      ",
-    " ,   %@W#          ---------------------------------------          #W@%   , ",
-    " ' !%@WM#$ ,  '     .   ,         '     .      ,   .           , '$#MW@%! '  ",
-    "=.=%@#@WM@%=.==..=  ==.. == =..===..=.==- -==.==..= ==  ..==.=.=%@MW#@%=.==.=",
-    "          '==  ====   .        ==     -<===   ====                           ",
-    "    |   ,a===      ==    ===        -<=-<     ==    a           ===          ",
-    "           ==    |                -<=-<=-<                     a             ",
-    "              ==      a         < =-<=-<=-<     a    ===       ==     |      ",
-    "  ====      =a   ===          < -<==-<=-<=-< = <= ===           |            ",
-    "         |            ===   - -  --==--=- =-- = -         a            ,     ",
-    "  == ==                  - a--=- =--==--=- =-  =--     ====         a        ",
-    "         '         ==     - =--=- =--==--=- =-- =--                 ===      ",
+    "  7  (   7      .          '          Q                '           (   7  (  ",
+    "   7 ( 7(              .         -    <    -   .                    7( 7 (   ",
+    " (  7(7J (7                 Q        <<<        Q              '  (7 J(7(  7 ",
+    "  (  !7J7          Q        <     '<<<<<<<'     <        Q          (J(!  7  ",
+    "   ( !W7           <       <<<    <<<<<<<<<    <<<       <        .  (W! 7   ",
+    "    7!W!   . -    <<<    <<<<<<< <<<<<<<<<<< <<<<<<<    <<<    -     !W!(    ",
+    "     #W         <<<<<<< <<<<<<<<<<<<<<<<<<<<<<<<<<<<< <<<<<<<         W#     ",
+    "     MW         ---------------------------------------------         WM     ",
+    "     #W         <<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<         W#     ",
+    "    %MW     -   <<<<QQ<<<<<<QQ<<<<<<QQ<<<<<<QQ<<<<<<QQ<<<<<<<   -     WM%    ",
+    "    #@W#        <<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<        #W@#    ",
+    "   %@WM#        ---------------------------------------------        #MW@%   ",
+    ".,'|,.'||,,.' .,'.,'. ,.'.,'. ,.'.,'.,.' .,'.,'. ,.'.,'. ,.'.,' .,||'.,|'.,  ",
+    " = =  = = ==  = <<=<<<<<<<<=<<<<<<<<=<<<<<<<<=<<<<<<<<=<<<<<<         =      ",
+    " = === =a  =    =============================================   =    ==   == ",
+    " = =      =     <<<< <<<< <<<< <<<< <<<< <<<< <<<< <<<< <<<< ===  =   a ==   ",
+    "  ||       =     <<<=<=  =<<=<<    <=<<<=<    <<=<<    <=<<<== = =   =  =    ",
+    "    a      =  =   <=< = =  =<<  =   <<<=<   = ==<<   =  <<<   || = = =     = ",
+    "             =||  =<       =<        <=<   = = =<        <  =  =   a =       ",
+    "   == =    a =     '  =     '      == <  ==     '  =a   ='        =  =       ",
+    "==   =   =  =           =a       |    Q   =     = =          ==       = a =  ",
+    "        =  =           ==    =      ==       ||     =   ==     =           = ",
     "!'(!'  !('!%' '!(  !' '(!  '!%'  !(' '  !'( '!  !%' '(!  '!(' !  '(! '!%'(!  ",
     "%(!$%!(%$A!%C(!$%'!(%$!%(C!$%!(A%$!(%$C!%(!$%!(A%$!(%!$C%(!$%!A(%$!(%!C$%(!$%",
     "#%@$#C%@3#$%@5#%A$@#%C@7$#%@#3$%@#A$%#@5%$#@C%$#@7#$%@3#%$@A#%$@#5%$@C#%@$#7%",
@@ -72,34 +75,34 @@ constexpr char glyphOf(char drawn) {
     return drawn;
 }
 
-using GlyphRows = std::array<std::array<char, kTitlePictureWidth>, kTitlePictureRows>;
+// The picture text: every row of glyphs followed by the row-end code.
+using PictureText = std::array<char, kTitlePictureRows * (kTitlePictureWidth + 1)>;
 
-constexpr GlyphRows kTitleGlyphs = [] {
-    GlyphRows out{};
-    for (std::size_t r = 0; r < out.size(); ++r)
-        for (std::size_t c = 0; c < out[r].size(); ++c) out[r][c] = glyphOf(kTitleArt[r][c]);
+constexpr PictureText kTitleText = [] {
+    PictureText out{};
+    std::size_t at = 0;
+    for (const std::string_view row : kTitleArt) {
+        for (std::size_t c = 0; c < kTitlePictureWidth; ++c) out[at++] = glyphOf(row[c]);
+        out[at++] = kPictureRowEnd;
+    }
     return out;
 }();
 
 constexpr bool isWellFormed() {
-    for (std::size_t r = 0; r < kTitleArt.size(); ++r) {
-        if (kTitleArt[r].size() != kTitlePictureWidth) return false;
-        for (const char ch : kTitleGlyphs[r])
-            if (kTitleCharacters.find(ch) == std::string_view::npos) return false;
+    for (const std::string_view row : kTitleArt)
+        if (row.size() != kTitlePictureWidth) return false;
+    for (std::size_t at = 0; at < kTitleText.size(); ++at) {
+        const bool rowEnds = at % (kTitlePictureWidth + 1) == kTitlePictureWidth;
+        if (rowEnds != (kTitleText[at] == kPictureRowEnd)) return false;
+        if (!rowEnds && kTitleCharacters.find(kTitleText[at]) == std::string_view::npos) return false;
     }
     return true;
 }
 static_assert(isWellFormed(), "every row is 77 characters of the title's own character set");
 
-constexpr std::array<std::string_view, kTitlePictureRows> kTitleRows = [] {
-    std::array<std::string_view, kTitlePictureRows> out{};
-    for (std::size_t r = 0; r < out.size(); ++r) out[r] = std::string_view(kTitleGlyphs[r].data(), kTitlePictureWidth);
-    return out;
-}();
-
 }  // namespace
 
-std::span<const std::string_view> titlePictureRows() { return kTitleRows; }
+std::string_view titlePictureText() { return {kTitleText.data(), kTitleText.size()}; }
 
 std::uint32_t titleColour(std::uint8_t glyph) {
     for (const GlyphColour& g : kTitleColours)

@@ -1,10 +1,12 @@
 #include "shell/command_loop.h"
 
+#include <algorithm>
 #include <array>
 
 #include "actions/doors_traps.h"
 #include "actions/movement.h"
 #include "actions/targeting.h"
+#include "character/attributes.h"
 #include "character/sheet.h"
 #include "display/map_view.h"
 #include "display/maps.h"
@@ -168,8 +170,10 @@ void cheatRestock(const std::string&) {
 void cheatStrength(const std::string&) {
     if (settings.cheatMode == 0) return;
     postMessage("Increasing strength.");
-    player.strength += 10;
-    player.maxHitPoints = player.endurance + player.strength;
+    // Pressed often enough, the sums would overflow; they stop at the largest int instead.
+    raiseStat(player.strength, 10);
+    player.maxHitPoints = player.endurance;
+    raiseStat(player.maxHitPoints, player.strength);
     refreshView();
 }
 

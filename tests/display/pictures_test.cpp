@@ -1,8 +1,9 @@
 #include "display/pictures.h"
 
-#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/title_picture.h"
 #include "test_support.h"
@@ -21,8 +22,7 @@ std::uint32_t testColour(std::uint8_t glyph) { return glyph == 'a' ? 0x0000AA : 
 }  // namespace
 
 TEST_F(Pictures, PictureLoopStartsEveryRowInColumnTwo) {
-    const std::array<std::string_view, 3> rows{"aXb", "", "XXc"};
-    drawPicture(rows, 3, 0x123456, 0x202020, testColour);
+    drawPicture("aXb\x01\x01XXc\x01", 3, 0x123456, 0x202020, testColour);
     EXPECT_EQ(screenCell(3, 2).glyph, 'a');
     EXPECT_EQ(screenCell(3, 2).fg, 0x0000AAu);
     EXPECT_EQ(screenCell(3, 2).bg, 0x202020u);
@@ -32,6 +32,13 @@ TEST_F(Pictures, PictureLoopStartsEveryRowInColumnTwo) {
     EXPECT_EQ(screenCell(5, 4).glyph, 'c');  // an empty row still ends a row
     EXPECT_EQ(screenText().find_first_not_of(" \n"), static_cast<std::size_t>(2 * 81 + 1));
     EXPECT_EQ(pixelAt(60, 80), 0x202020u);
+}
+
+TEST_F(Pictures, NothingIsDrawnBeyondTheLastColumn) {
+    // After 78 transparent cells "a" lands in column 80 and "b" would be in column 81.
+    drawPicture(std::string(78, 'X') + "ab\x01", 10, 0x123456, 0x202020, testColour);
+    EXPECT_EQ(screenCell(10, 80).glyph, 'a');
+    EXPECT_EQ(screenText().find('b'), std::string::npos);
 }
 
 TEST_F(Pictures, TitlePicture) {
@@ -44,8 +51,16 @@ TEST_F(Pictures, TitlePicture) {
     }
 
     drawTitlePicture();
-    const std::span<const std::string_view> rows = titlePictureRows();
+    // 27 rows of 77 characters, each ended by the row-end code.
+    std::vector<std::string_view> rows;
+    for (std::string_view rest = titlePictureText(); !rest.empty();) {
+        const std::size_t end = rest.find('\x01');
+        ASSERT_NE(end, std::string_view::npos) << "the last row is ended too";
+        rows.push_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
     ASSERT_EQ(rows.size(), 27u);
+    for (const std::string_view row : rows) ASSERT_EQ(row.size(), 77u);
     int drawn = 0;
     for (int row = 1; row <= kTextRows; ++row) {
         for (int column = 1; column <= kTextColumns; ++column) {

@@ -1,13 +1,31 @@
 #include "shell/command_loop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "display/messages.h"
+#include "dungeon/level_change.h"
+#include "monsters/monster.h"
 #include "shell/startup.h"
 #include "test_support.h"
 
-class CommandLoop : public GameTest {};
+class CommandLoop : public GameTest {
+protected:
+    // An open level with the player in its middle and nothing seen yet.
+    static void smallLevel(int depth) {
+        openMap(1, 1, 30, 30);
+        level.levelNumber = depth;
+        player.x = 10;
+        player.y = 10;
+        player.vision = 3;
+        setPlayerName("Hero");
+    }
+};
 
 TEST_F(CommandLoop, QuitKeysEndWithStatusZeroAfterThePause) {
     for (const std::string& quit : {std::string("Q"), key::F12}) {
@@ -90,6 +108,19 @@ TEST_F(CommandLoop, CheatKeysNeedCheatMode) {
     EXPECT_EQ(levelExitsOf(4), 1);
 }
 
+TEST_F(CommandLoop, StrengthCheatStopsAtTheLargestInt) {
+    openMap(1, 1, 10, 10);
+    player.x = 5;
+    player.y = 5;
+    level.levelNumber = 3;
+    settings.cheatMode = 1;
+    player.strength = std::numeric_limits<std::int32_t>::max() - 5;
+    player.endurance = 100;
+    dispatchCommand("6");
+    EXPECT_EQ(player.strength, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(player.maxHitPoints, std::numeric_limits<std::int32_t>::max());
+}
+
 TEST_F(CommandLoop, StairsOnlyFromTheStoredStaircase) {
     level.levelNumber = 1;
     level.stairsUpX = 5;
@@ -128,4 +159,136 @@ TEST_F(CommandLoop, RunWaitingForKeysEndsWhenTheScriptIsUsedUp) {
     keys.type("Hero");
     keys.pushKeys({key::Enter, "+"});
     EXPECT_THROW(runGame(7u), KeyScriptExhausted);
+}
+
+// "Then refresh" recomputes what the player sees before drawing; "then redraw"
+// only draws; the other commands leave the main screen as it was.
+TEST_F(CommandLoop, EachCommandRedrawsAsItsRowSays) {
+    struct Case {
+        const char* key;
+        std::vector<std::string> answers;  // for the screens the command opens
+        bool refreshes;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"?", {" "}, true, true},
+        {"c", {}, false, false},
+        {"d", {}, false, true},
+        {"o", {key::Up}, true, true},
+        {"b", {key::Up}, true, true},
+        {"g", {}, true, true},
+        {"i", {key::Esc}, true, true},
+        {"p", {" "}, true, true},
+        {"s", {}, true, true},
+        {"v", {"q", key::Enter}, true, true},
+        {"x", {" "}, false, true},
+        {"H", {}, false, true},
+        {"S", {}, false, false},
+        {"+", {}, false, false},
+        {"-", {}, false, false},
+        {"3", {}, true, true},
+        {"4", {}, true, true},
+        {"5", {}, true, true},
+        {"6", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        resetProgramState();
+        smallLevel(2);
+        settings.cheatMode = 1;
+        keys.pushKeys(c.answers);
+        // A marker where the status line goes: a redraw replaces it.
+        setColor(0xFFFFFF, 0x000000);
+        clearScreen();
+        locate(58, 1);
+        print(std::string(kTextColumns, '#'));
+
+        dispatchCommand(c.key);
+        EXPECT_EQ(level.seen[cellIndex(10, 10)], c.refreshes ? 1 : 0);
+        EXPECT_EQ(screenRow(58).find("Dungeon Level: 2") != std::string::npos, c.redraws) << screenRow(58);
+    }
+}
+
+TEST_F(CommandLoop, CheatsPostTheirMessagesAndStayInTheDungeon) {
+    struct Case {
+        const char* key;
+        int depth;
+        const char* message;  // nullptr: the cheat does nothing there
+        int depthAfter;
+    };
+    const Case cases[] = {
+        {"1", 24, "Next level.", 25},  {"1", 25, nullptr, 25},
+        {"2", 2, "Previous level.", 1}, {"2", 1, nullptr, 1},
+        {"3", 4, "Monsters killed.", 4}, {"4", 4, "Full health.", 4},
+        {"5", 4, "Restocking dungeon.", 4}, {"6", 4, "Increasing strength.", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key << " on level " << c.depth);
+        resetProgramState();
+        smallLevel(c.depth);
+        settings.cheatMode = 1;
+        dispatchCommand(c.key);
+        EXPECT_EQ(level.levelNumber, c.depthAfter);
+        EXPECT_EQ(levelExitsOf(c.depth), c.depthAfter != c.depth ? 1 : 0);
+        const auto& history = messageHistory();
+        if (c.message == nullptr) {
+            EXPECT_TRUE(history[0].empty()) << history[0];
+        } else {
+            EXPECT_NE(std::find(history.begin(), history.end(), c.message), history.end());
+        }
+    }
+}
+
+TEST_F(CommandLoop, KillCheatLeavesNoLootAndNoExperience) {
+    smallLevel(4);
+    settings.cheatMode = 1;
+    Monster& orc = monsterSlot(1);
+    clearMonster(orc);
+    orc.typeId = 2041;
+    orc.x = 12;
+    orc.y = 10;
+    orc.heading = Direction::North;
+    orc.maxHitPoints = orc.hitPoints = 30;
+    orc.supplies = made(ItemCategory::Supply, 105, "Bag of coins", {{word::supply::quantity, 20}});
+    player.experience = 70;
+    player.totalExperience = 300;
+    dispatchCommand("3");
+    EXPECT_EQ(orc.typeId, 0);
+    EXPECT_EQ(player.experience, 70);
+    EXPECT_EQ(player.totalExperience, 300);
+    for (int x = 0; x < kMapSize; ++x)
+        for (int y = 0; y < kMapSize; ++y) ASSERT_EQ(level.floorItems[cellIndex(x, y)].category, 0);
+}
+
+TEST_F(CommandLoop, CharacterSheetTakesTheKeyThatClosesIt) {
+    smallLevel(2);
+    EXPECT_THROW(dispatchCommand("p"), KeyScriptExhausted);  // the sheet waits for its key
+    EXPECT_EQ(screenRow(2).find("Character Stats"), 31u);
+    EXPECT_EQ(screenRow(55).find("Press any key to continue."), 26u);
+
+    keys.pushKey("d");
+    commandPass("p");
+    EXPECT_EQ(keys.pendingKeys(), 0u);
+    EXPECT_EQ(player.dodging, 0);
+    EXPECT_EQ(level.seen[cellIndex(10, 10)], 1);
+}
+
+TEST_F(CommandLoop, StaircasesAtTheEdgesOfTheDungeon) {
+    // Level 24 leads down to the bottom; climbing from level 2 needs no quest items.
+    for (const auto& [depth, keyText, depthAfter] :
+         {std::tuple{24, ">", 25}, std::tuple{2, "<", 1}}) {
+        SCOPED_TRACE(keyText);
+        resetProgramState();
+        level.levelNumber = depth;
+        enterLevel();
+        if (std::string(keyText) == ">") {
+            player.x = level.stairsDownX;
+            player.y = level.stairsDownY;
+        }
+        dispatchCommand(keyText);
+        EXPECT_EQ(level.levelNumber, depthAfter);
+        EXPECT_EQ(levelExitsOf(depth), 1);
+        const auto& history = messageHistory();
+        EXPECT_EQ(std::find(history.begin(), history.end(), "The way is magically barred."), history.end());
+    }
 }

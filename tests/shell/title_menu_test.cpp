@@ -1,9 +1,11 @@
 #include "shell/title_menu.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "display/messages.h"
 #include "shell/startup.h"
 #include "state/save_files.h"
 #include "state/scratch_directory.h"
@@ -174,4 +176,46 @@ TEST_F(StartUp, LoadFromTheMenuResumesTheSavedGame) {
     EXPECT_EQ(level.levelNumber, 7);
     EXPECT_EQ(player.x, 33);
     EXPECT_EQ(player.y, 44);
+}
+
+TEST_F(StartUp, MenuChoicesStartOrEndTheRun) {
+    keys.pushKeys({" ", "q"});
+    EXPECT_EQ(runGame(1), 0);
+    EXPECT_EQ(level.levelNumber, 0);  // no game was started
+
+    resetProgramState();
+    keys.pushKeys({" ", "n", key::Enter});  // title, new game, accept the rolled character
+    keys.type("Hero");
+    keys.pushKey(key::Enter);
+    EXPECT_THROW(runGame(1), KeyScriptExhausted);  // waiting in the command loop
+    EXPECT_EQ(level.showHealthBars, 1);
+    EXPECT_EQ(level.levelNumber, 1);
+    EXPECT_EQ(playerName(), "Hero");
+    EXPECT_EQ((Position{player.x, player.y}), (Position{level.stairsUpX, level.stairsUpY}));
+    EXPECT_NE(screenRow(58).find("Dungeon Level: 1"), std::string::npos);
+}
+
+// The whole front twice: a new game saved with "W" and quit, then a second run
+// that loads it from the menu and shows the same map.
+TEST_F(StartUp, ASavedGameComesBackInTheNextRun) {
+    keys.pushKeys({" ", "n", key::Enter});
+    keys.type("Hero");
+    keys.pushKeys({key::Enter, "W", "Q"});
+    EXPECT_EQ(runGame(5), 0);
+    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    const auto mapRows = [] {
+        std::string rows;
+        for (int row = 1; row <= 44; ++row) rows += screenRow(row) + "\n";
+        return rows;
+    };
+    const std::string savedMap = mapRows();
+    const std::vector<char> savedPlayer(reinterpret_cast<const char*>(&player),
+                                        reinterpret_cast<const char*>(&player) + sizeof(Player));
+
+    resetProgramState();
+    keys.pushKeys({" ", "l"});
+    EXPECT_THROW(runGame(6), KeyScriptExhausted);  // waiting in the command loop
+    EXPECT_EQ(mapRows(), savedMap);
+    EXPECT_EQ(std::memcmp(savedPlayer.data(), &player, sizeof(Player)), 0);
+    EXPECT_EQ(playerName(), "Hero");
 }

@@ -194,6 +194,9 @@ struct BadSave {
 
 void nothing() {}
 
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+
 const BadSave kBadSaves[] = {
     {"no level file", nothing, [] { fs::remove(kLevelSaveFile); }},
     {"no player file", nothing, [] { fs::remove(kPlayerSaveFile); }},
@@ -240,6 +243,24 @@ const BadSave kBadSaves[] = {
     {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); },
      nothing},
     {"player name without its zero byte", [] { std::memset(player.name, 'A', sizeof player.name); }, nothing},
+    // Numbers the rules add up or negate, far beyond any game.
+    {"player strength beyond any game", [] { player.strength = 1 << 30; }, nothing},
+    {"experience at the smallest int", [] { player.experience = kIntMin; }, nothing},
+    {"a combat modifier at the largest int", [] { player.magicDefenseMod = kIntMax; }, nothing},
+    {"a pack item's word beyond any game",
+     [] { player.inventory[0].props[word::supply::healthValue] = kIntMax; }, nothing},
+    {"a worn item's type beyond any game", [] { player.rightHand.typeId = kIntMin; }, nothing},
+    {"a floor item's word beyond any game",
+     [] { level.floorItems[cellIndex(20, 20)].props[word::shield::armorClass] = kIntMin; }, nothing},
+    {"a monster weapon's modifier at the smallest int",
+     [] { monsterSlot(1).weapon.props[word::weapon::toHitMod] = kIntMin; }, nothing},
+    {"gear a new monster in an emptied slot would take over",
+     [] { monsterSlot(2).shield = made(ItemCategory::Shield, 803, "Kite Shield", {{word::shield::defenseMod, kIntMax}}); },
+     nothing},
+    {"a live monster's strength at the largest int", [] { monsterSlot(1).strength = kIntMax; }, nothing},
+    {"a live monster's scan difficulty beyond any game", [] { monsterSlot(1).scanDifficulty = -(1 << 30); }, nothing},
+    {"trap damage at the largest int", [] { level.traps[cellIndex(43, 40)].damage = kIntMax; }, nothing},
+    {"lock strength at the smallest int", [] { level.doors[cellIndex(41, 40)].lockStrength = kIntMin; }, nothing},
     {"too few cells to teleport to",
      [] {
          player.x = 3;
@@ -285,6 +306,23 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
         {"monster at the inner edge", [] {
              monsterSlot(1).x = 78;
              monsterSlot(1).y = 1;
+         }},
+        {"numbers a long game reaches",
+         [] {
+             player.experience = player.totalExperience = 10'000'000;
+             player.coins = 5'000'000;
+             player.strength = 100'000;
+             player.hitPoints = -50;
+             level.traps[cellIndex(43, 40)].difficulty = 1'000'125;
+             monsterSlot(1).strength = 100'000;
+         }},
+        {"leftover words of empty records and emptied slots",
+         [] {
+             player.inventory[7].props[word::weapon::damage] = kIntMin;
+             level.floorItems[cellIndex(25, 25)].typeId = kIntMax;
+             level.floorItems[cellIndex(22, 22)].props[0] = kIntMax;  // the red orb has no words
+             monsterSlot(2).strength = kIntMax;
+             monsterSlot(2).weapon.props[word::weapon::toHitMod] = kIntMin;
          }},
         {"exactly sixteen cells to teleport to",
          [] {

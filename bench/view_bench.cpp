@@ -54,7 +54,7 @@ void resetMonsters() {
 
 bool anyMonsterMoved() {
     for (int s = 1; s <= kMonsterSlots; ++s)
-        if (!(Position{monsterSlot(s).x, monsterSlot(s).y} == monsterStart(s))) return true;
+        if (Position{monsterSlot(s).x, monsterSlot(s).y} != monsterStart(s)) return true;
     return false;
 }
 

@@ -68,6 +68,15 @@ TEST_F(Movement, AStepMovesMakesNoiseBurnsTheLightAndRedraws) {
     EXPECT_EQ(screenCell(20 - viewTop(20) + 1, 22).glyph, 0x01) << "the screen shows the player there";
 }
 
+TEST_F(Movement, ALightGoingOutNarrowsTheViewOfThatStep) {
+    player.lightSlot.props[word::light::turnsLeft] = 1;
+    player.lightSlot.props[word::light::lightRadius] = 2;
+    moveTo(21, 20);
+    EXPECT_EQ(player.lightSlot.props[word::light::lightRadius], 0);
+    EXPECT_EQ(level.seen[cellIndex(24, 20)], 1) << "vision 3 still reaches";
+    EXPECT_EQ(level.seen[cellIndex(25, 20)], 0) << "the light's 2 more no longer do";
+}
+
 TEST_F(Movement, WaterIsLoud) {
     tile(20, 21) = TileCode::Water;
     moveTo(20, 21);

@@ -142,7 +142,7 @@ TEST_F(MapView, InSightColoursMatchInSightEverywhere) {
     for (int x = 1; x <= 78; ++x)
         for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = randomRange(1, 3) == 1 ? TileCode::Wall : TileCode::Floor;
     for (int i = 0; i < kGridCells; ++i) level.seen[i] = 1;
-    for (const int radius : {-1, 0, 2, 6, 90}) {
+    for (const int radius : {-2'147'483'647 - 1, -1, 0, 2, 6, 90, 2'147'483'647}) {
         SCOPED_TRACE(radius);
         player.vision = radius;
         for (const Position p : {Position{20, 30}, Position{0, 0}, Position{79, 70}, Position{40, 2}}) {

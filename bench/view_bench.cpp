@@ -5,6 +5,7 @@
 #include "actions/movement.h"
 #include "display/map_view.h"
 #include "display/maps.h"
+#include "monsters/monster.h"
 #include "shell/headless_backend.h"
 #include "shell/screen.h"
 #include "shell/settings.h"
@@ -17,6 +18,44 @@ void useHeadlessScreen() {
     static HeadlessBackend backend;
     installBackend(&backend);
     resetScreen();
+}
+
+// Three rows below the player in its room: in sight, a step away at most
+// after one turn, so none reaches the player or the cells the player paces.
+Position monsterStart(int slot) { return {30 + slot % 5, 35 + slot / 5}; }
+
+// Monsters that see the player and close in, melee only so no missile
+// flights are timed.
+void placeMonsters() {
+    for (int s = 1; s <= kMonsterSlots; ++s) {
+        Monster& m = monsterSlot(s);
+        clearMonster(m);
+        m.typeId = 2000 + s;
+        m.x = monsterStart(s).x;
+        m.y = monsterStart(s).y;
+        m.vision = 10;
+        m.attackRange = 1;
+        m.maxHitPoints = m.hitPoints = 50;
+        m.fleeChance = 10;
+        m.regenChance = 50;
+        m.heading = 1 + s % 8;
+    }
+}
+
+// Back to the opening places, so every iteration plays the same kind of turn.
+void resetMonsters() {
+    for (int s = 1; s <= kMonsterSlots; ++s) {
+        Monster& m = monsterSlot(s);
+        m.x = monsterStart(s).x;
+        m.y = monsterStart(s).y;
+        m.hitPoints = m.maxHitPoints;
+    }
+}
+
+bool anyMonsterMoved() {
+    for (int s = 1; s <= kMonsterSlots; ++s)
+        if (Position{monsterSlot(s).x, monsterSlot(s).y} != monsterStart(s)) return true;
+    return false;
 }
 
 // Rooms walled every 12 columns and 10 rows with doorways, pools of water,
@@ -51,12 +90,7 @@ void buildBusyLevel() {
             }
         }
     }
-    for (int s = 1; s <= kMonsterSlots; ++s) {
-        Monster& m = monsterSlot(s);
-        m.typeId = 2000 + s;
-        m.x = 30 + s % 5;
-        m.y = 35 + s / 5;
-    }
+    placeMonsters();
     player.x = 30;
     player.y = 32;
     level.floorItems[cellIndex(30, 32)].category = ItemCategory::Empty;
@@ -80,12 +114,25 @@ void BM_RenderScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderScreen);
 
-// Back and forth between two floor cells: move, noise, light, sight, full redraw.
+// Back and forth between two floor cells: move, noise, light, sight, full
+// redraw, and fifteen monsters closing in (with the redraw after them). The
+// monsters go back to their places each time, so they never stand on the
+// cell stepped to and turn the step into an attack.
 void BM_Step(benchmark::State& state) {
     useHeadlessScreen();
     buildBusyLevel();
     for (auto _ : state) {
-        moveTo(player.x == 30 ? 31 : 30, 32);
+        resetMonsters();
+        const int x = player.x == 30 ? 31 : 30;
+        moveTo(x, 32);
+        if (player.x != x) {
+            state.SkipWithError("the step did not happen");
+            break;
+        }
+        if (!anyMonsterMoved()) {
+            state.SkipWithError("the monsters did not act");
+            break;
+        }
         benchmark::DoNotOptimize(page(0).pixels.data());
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "display/maps.h"
@@ -373,19 +374,26 @@ constexpr std::array<QuestReward, 6> kQuestRewards{{
 constexpr int kQuestExperience = 1000, kQuestModifier = 10;
 constexpr std::int32_t kSomeCoins = 104, kBagOfCoins = 105;
 
+// Sums are held at the ends of int32: a save file may carry any values.
+void addTo(std::int32_t& field, std::int32_t amount) {
+    field = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{field} + amount,
+                                                               std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
 void payQuestItem(Item& item, const QuestReward& reward) {
     player.*reward.found = 1;
-    player.experience += kQuestExperience;
-    player.totalExperience += kQuestExperience;
-    player.*reward.modifier += kQuestModifier;
+    addTo(player.experience, kQuestExperience);
+    addTo(player.totalExperience, kQuestExperience);
+    addTo(player.*reward.modifier, kQuestModifier);
     item.category = ItemCategory::Empty;  // the rest of the record is left as it lay
 }
 
 void pickUpCoins(Item& item) {
     const std::int32_t coins = item.props[word::supply::quantity];
-    player.coins += coins;
-    player.experience += coins;
-    player.totalExperience += coins;
+    addTo(player.coins, coins);
+    addTo(player.experience, coins);
+    addTo(player.totalExperience, coins);
     clearItem(item);
 }
 
@@ -397,10 +405,12 @@ int viewTop(int py) {
 }
 
 std::uint32_t playerColor(int hitPoints, int maxHitPoints) {
-    // Without a maximum there is no fraction to show; red is the warning colour.
-    if (maxHitPoints <= 0) return kRed;
-    // Held as a 32-bit float and compared as a double: 37 of 50 lands just above 0.74.
-    const float f = static_cast<float>(hitPoints) / static_cast<float>(maxHitPoints);
+    // A maximum of 0 gives no fraction to show; red is the warning colour.
+    if (maxHitPoints == 0) return kRed;
+    // The quotient of the two whole numbers (exact operands, so large values
+    // are not rounded before dividing), held as a 32-bit float and compared as
+    // a double: 37 of 50 lands just above 0.74.
+    const float f = static_cast<float>(static_cast<double>(hitPoints) / static_cast<double>(maxHitPoints));
     if (static_cast<double>(f) > 0.74) return 0x00FF00;
     if (static_cast<double>(f) > 0.5) return 0xFFFF00;
     return kRed;

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "display/map_view.h"
 #include "display/messages.h"
@@ -92,43 +94,59 @@ std::uint32_t topSquareColor(int x, int y) {
 
 // Drawn square by square, a map overdraws most of every square, and the
 // player's square after every cell. What is left at a pixel is the last square
-// drawn over it, so the map is worked out pixel by pixel from the cells and
-// each patch of one colour is filled once, then the player's square goes on
-// top. Patches stay under eight rows tall so that, like the squares, none
-// covers a whole text cell of the page.
+// drawn over it, so the map is worked out pixel row by pixel row from the
+// cells, each run of one colour is filled once (a run matched exactly by the
+// rows below it grows into a box), then the player's square goes on top.
+// Boxes stay under eight rows tall so that, like the squares, none covers a
+// whole text cell of the page.
 template <int Scale, int Half>
 class MapPicture {
 public:
-    void survey() {
+    void draw(int left, int top) {
         for (int x = 0; x < kMapSize; ++x)
-            for (int y = 0; y < kMapSize; ++y) top_[static_cast<std::size_t>(x * kMapSize + y)] = topSquareColor(x, y);
-        for (int v = 0; v < kSide; ++v)
-            for (int u = 0; u < kSide; ++u) pixels_[static_cast<std::size_t>(v * kSide + u)] = lastSquareOver(u, v);
-    }
-
-    void fillPatches(int left, int top) {
+            for (int y = 0; y < kMapSize; ++y) top_[cell(x, y)] = topSquareColor(x, y);
+        open_ = &patches_[0];
+        next_ = &patches_[1];
+        open_->clear();
         for (int v = 0; v < kSide; ++v) {
-            for (int u = 0; u < kSide;) {
-                const std::uint32_t color = at(u, v);
-                if (color == kNoSquare) {
-                    ++u;
-                    continue;
-                }
-                int end = u;
-                while (end + 1 < kSide && at(end + 1, v) == color) ++end;
-                int rows = 1;
-                while (rows < kTallestPatch && v + rows < kSide && sameRun(u, end, v + rows, color)) ++rows;
-                fillBox(left + u, top + v, left + end, top + v + rows - 1, color);
-                for (int r = 0; r < rows; ++r) std::fill_n(&at(u, v + r), end - u + 1, kNoSquare);
-                u = end + 1;
-            }
+            rowRuns(v);
+            mergeRuns(left, top, v);
         }
+        for (const Patch& p : open_->items()) fill(left, top, p);
     }
 
 private:
     static constexpr int kSquare = 2 * Half + 1;
     static constexpr int kSide = Scale * (kMapSize - 1) + kSquare;
     static constexpr int kTallestPatch = 7;
+
+    struct Run {
+        int from, to;
+        std::uint32_t color;
+    };
+    struct Patch {
+        Run run;
+        int firstRow, rows;
+    };
+    // A row holds at most kSide runs, so fixed room is enough.
+    template <typename T>
+    class FixedList {
+    public:
+        void clear() { size_ = 0; }
+        void push(const T& t) { items_[size_++] = t; }
+        bool empty() const { return size_ == 0; }
+        std::size_t size() const { return size_; }
+        T& back() { return items_[size_ - 1]; }
+        T& operator[](std::size_t i) { return items_[i]; }
+        std::span<const T> items() const { return {items_.data(), size_}; }
+
+    private:
+        std::array<T, kSide> items_{};
+        std::size_t size_ = 0;
+    };
+
+    // Row-major here, as the pixels are walked.
+    static std::size_t cell(int x, int y) { return static_cast<std::size_t>(y * kMapSize + x); }
 
     // Cells are drawn x-major, so the last square over a pixel is that of the
     // highest column, then the highest row, among the cells whose squares reach it.
@@ -137,21 +155,61 @@ private:
         const int lastY = std::min(v / Scale, kMapSize - 1), firstY = std::max(0, (v - 2 * Half + Scale - 1) / Scale);
         for (int x = lastX; x >= firstX; --x) {
             for (int y = lastY; y >= firstY; --y) {
-                const std::uint32_t color = top_[static_cast<std::size_t>(x * kMapSize + y)];
+                const std::uint32_t color = top_[cell(x, y)];
                 if (color != kNoSquare) return color;
             }
         }
         return kNoSquare;
     }
-    std::uint32_t& at(int u, int v) { return pixels_[static_cast<std::size_t>(v * kSide + u)]; }
-    bool sameRun(int from, int to, int v, std::uint32_t color) {
-        for (int u = from; u <= to; ++u)
-            if (at(u, v) != color) return false;
-        return true;
+
+    // The runs of one colour along pixel row v; pixels no square reaches are left out.
+    void rowRuns(int v) {
+        runs_.clear();
+        const int y = std::min(v / Scale, kMapSize - 1);
+        for (int u = 0; u < kSide; ++u) {
+            // The square of the cell at or just before the pixel always covers
+            // it and is the last drawn there, unless that cell draws none.
+            const std::uint32_t own = top_[cell(std::min(u / Scale, kMapSize - 1), y)];
+            const std::uint32_t color = own != kNoSquare ? own : lastSquareOver(u, v);
+            if (color == kNoSquare) continue;
+            if (!runs_.empty() && runs_.back().color == color && runs_.back().to == u - 1) {
+                runs_.back().to = u;
+            } else {
+                runs_.push({u, u, color});
+            }
+        }
+    }
+
+    // Open patches that row v repeats exactly grow by a row; the others are filled.
+    void mergeRuns(int left, int top, int v) {
+        FixedList<Patch>& open = *open_;
+        next_->clear();
+        std::size_t o = 0;
+        for (const Run& r : runs_.items()) {
+            while (o < open.size() && open[o].run.from < r.from) fill(left, top, open[o++]);
+            if (o < open.size() && open[o].run.from == r.from && open[o].run.to == r.to &&
+                open[o].run.color == r.color && open[o].rows < kTallestPatch) {
+                Patch grown = open[o++];
+                ++grown.rows;
+                next_->push(grown);
+            } else {
+                if (o < open.size() && open[o].run.from == r.from) fill(left, top, open[o++]);
+                next_->push({r, v, 1});
+            }
+        }
+        while (o < open.size()) fill(left, top, open[o++]);
+        std::swap(open_, next_);
+    }
+
+    static void fill(int left, int top, const Patch& p) {
+        fillBox(left + p.run.from, top + p.firstRow, left + p.run.to, top + p.firstRow + p.rows - 1, p.run.color);
     }
 
     std::array<std::uint32_t, kMapSize * kMapSize> top_{};
-    std::array<std::uint32_t, kSide * kSide> pixels_{};
+    FixedList<Run> runs_;
+    std::array<FixedList<Patch>, 2> patches_{};
+    FixedList<Patch>* open_ = nullptr;  // the boxes still growing, by first column
+    FixedList<Patch>* next_ = nullptr;
 };
 
 template <int Scale, int Half>
@@ -159,8 +217,7 @@ void drawMap(const MapLayout& m) {
     static_assert(Scale > 0 && Half >= 0 && 2 * Half + 1 >= Scale, "squares leave no gaps");
     static MapPicture<Scale, Half> picture;
     fillBox(m.frameLeft, m.frameTop, m.frameRight, m.frameBottom, kFrame);
-    picture.survey();
-    picture.fillPatches(m.originX - Half, m.originY - Half);
+    picture.draw(m.originX - Half, m.originY - Half);
     if (onMap(player.x, player.y)) square(m.originX + Scale * player.x, m.originY + Scale * player.y, Half, kPlayerSquare);
 }
 

@@ -1,8 +1,15 @@
 #include "actions/movement.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "actions/doors_traps.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "monsters/spawning.h"
+#include "monsters/turns.h"
 #include "shell/command_loop.h"
 #include "test_support.h"
 
@@ -61,12 +68,22 @@ TEST_F(Movement, AStepMovesMakesNoiseBurnsTheLightAndRedraws) {
     EXPECT_EQ(screenCell(20 - viewTop(20) + 1, 22).glyph, 0x01) << "the screen shows the player there";
 }
 
+TEST_F(Movement, ALightGoingOutNarrowsTheViewOfThatStep) {
+    player.lightSlot.props[word::light::turnsLeft] = 1;
+    player.lightSlot.props[word::light::lightRadius] = 2;
+    moveTo(21, 20);
+    EXPECT_EQ(player.lightSlot.props[word::light::lightRadius], 0);
+    EXPECT_EQ(level.seen[cellIndex(24, 20)], 1) << "vision 3 still reaches";
+    EXPECT_EQ(level.seen[cellIndex(25, 20)], 0) << "the light's 2 more no longer do";
+}
+
 TEST_F(Movement, WaterIsLoud) {
     tile(20, 21) = TileCode::Water;
     moveTo(20, 21);
     EXPECT_EQ(player.y, 21);
     EXPECT_EQ(noiseAt(20, 21), noiseStrength(4));
     EXPECT_EQ(noiseAt(20, 21), 14.0);
+    EXPECT_EQ(screenRow(59).substr(70, 8), " (Water)") << "the new screen tells where the player stands";
 }
 
 TEST_F(Movement, WalkingIntoADoorOpensItAndStandsInTheDoorway) {
@@ -109,6 +126,8 @@ TEST_F(Movement, RefusedStepsPassNoTurn) {
         tile(20, 19) = c.tile;
         level.doors[cellIndex(20, 19)].locked = c.locked;
         placeMonster(2, 30, 30).scanned = 1;
+        const std::uint32_t seed = 99;
+        seedRandom(seed);
         moveTo(20, 19);
         EXPECT_EQ(tile(20, 19), c.tile);
         EXPECT_EQ(player.x, 20);
@@ -117,6 +136,12 @@ TEST_F(Movement, RefusedStepsPassNoTurn) {
         EXPECT_TRUE(silentNoiseField());
         EXPECT_EQ(turnsLeft(), 50);
         EXPECT_EQ(monsterSlot(2).scanned, 1);
+        EXPECT_EQ((Position{monsterSlot(2).x, monsterSlot(2).y}), (Position{30, 30})) << "the monster did not act";
+        // The only draw is the regeneration roll (recovery 0: no amount drawn).
+        const int next = randomK();
+        seedRandom(seed);
+        randomK();
+        EXPECT_EQ(next, randomK());
     }
 }
 
@@ -144,10 +169,101 @@ TEST_F(Movement, RegenerationFollowsEveryAttemptButNeverPassesTheMaximum) {
     moveTo(22, 20);
     EXPECT_GT(player.hitPoints, 10) << "after a locked door";
 
+    player.hitPoints = 10;
+    tile(22, 21) = TileCode::DoorClosedNS;
+    player.x = 21;
+    player.y = 21;
+    moveTo(22, 21);
+    EXPECT_EQ(player.x, 22);
+    EXPECT_GT(player.hitPoints, 10) << "after opening a door";
+
     player.recovery = 0;
     player.hitPoints = 10;
     moveTo(21, 21);
     EXPECT_EQ(player.hitPoints, 10);
+}
+
+TEST_F(Movement, RegenerationLowersToTheMaximumWithoutOverflow) {
+    player.recovery = 100;
+    tile(20, 19) = TileCode::Wall;
+    struct Case {
+        std::int32_t hitPoints, maxHitPoints, lowest, highest;
+    };
+    // Values only a save file brings: above the maximum, at the ends of int32.
+    const Case cases[] = {
+        {45, 30, 30, 30},
+        {2'147'483'647, 2'147'483'647, 2'147'483'647, 2'147'483'647},
+        {2'147'483'640, 2'147'483'647, 2'147'483'641, 2'147'483'647},
+        {-2'147'483'647 - 1, -5, -2'147'483'647, -2'147'483'638},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hitPoints);
+        player.hitPoints = c.hitPoints;
+        player.maxHitPoints = c.maxHitPoints;
+        moveTo(20, 19);
+        EXPECT_GE(player.hitPoints, c.lowest);
+        EXPECT_LE(player.hitPoints, c.highest);
+    }
+}
+
+TEST_F(Movement, AStepIsItsPartsInTheirOrder) {
+    // Deep down, with slots free and monsters that roll every turn, so that
+    // each part draws random numbers: the same draws in the same order leave
+    // the same records and the same next number.
+    level.levelNumber = 25;
+    player.recovery = 60;
+    player.hitPoints = 20;
+    for (int s = 1; s <= 4; ++s) {
+        Monster& m = placeMonster(s, 22 + s, 24);
+        m.vision = 10;
+        m.attackRange = 1;
+        m.maxHitPoints = 40;
+        m.hitPoints = 10;
+        m.fleeChance = 50;
+        m.regenChance = 50;
+        m.scanned = 1;
+    }
+    tile(21, 21) = TileCode::DoorClosedEW;
+    struct Case {
+        const char* what;
+        Position to;
+        bool door;
+    };
+    for (const Case c : {Case{"floor", {21, 20}, false}, Case{"door", {21, 21}, true}}) {
+        SCOPED_TRACE(c.what);
+        for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(seed);
+            const auto levelBefore = std::make_unique<Level>(level);
+            const Player playerBefore = player;
+            seedRandom(seed);
+            moveTo(c.to.x, c.to.y);
+            const auto levelAfter = std::make_unique<Level>(level);
+            const Player playerAfter = player;
+            const int next = randomK();
+
+            level = *levelBefore;
+            player = playerBefore;
+            seedRandom(seed);
+            for (int s = 1; s <= kMonsterSlots; ++s) monsterSlot(s).scanned = 0;
+            if (c.door) tile(c.to.x, c.to.y) = TileCode::DoorOpenEW;
+            player.x = c.to.x;
+            player.y = c.to.y;
+            makeNoise(c.to.x, c.to.y, noiseStrength(c.door ? 4 : 0));
+            burnLight();
+            refreshView();
+            if (!c.door) triggerTrap();
+            wanderingMonsterCheck();
+            runMonsterTurns();
+            if (percentChance(player.recovery)) {
+                player.hitPoints = std::min(player.hitPoints + randomRange(1, 10), player.maxHitPoints);
+            }
+            EXPECT_EQ(std::memcmp(&level, levelAfter.get(), sizeof(Level)), 0);
+            EXPECT_EQ(std::memcmp(&player, &playerAfter, sizeof(Player)), 0);
+            EXPECT_EQ(randomK(), next);
+            level = *levelBefore;
+            player = playerBefore;
+        }
+    }
 }
 
 TEST_F(Movement, WalkingIntoAMonsterAttacksAndNothingElse) {

@@ -1,5 +1,8 @@
 #include "display/map_view.h"
 
+#include <array>
+#include <string>
+
 #include "display/messages.h"
 #include "display/sight.h"
 #include "test_support.h"
@@ -57,6 +60,14 @@ TEST_F(MapView, PlayerColourFollowsHealth) {
         {37, 50, 0x00FF00},  // 0.74 as a float lies just above 0.74
         {36, 50, 0xFFFF00}, {26, 50, 0xFFFF00}, {25, 50, 0xFF0000}, {50, 50, 0x00FF00},
         {0, 50, 0xFF0000},   {-3, 50, 0xFF0000}, {60, 50, 0x00FF00}, {5, 0, 0xFF0000}, {0, 0, 0xFF0000},
+        {-40, -50, 0x00FF00},  // a negative maximum still gives a fraction, 0.8
+        {10, -50, 0xFF0000},
+        // Just under 0.74, but held as a float it is 0.74 and so above it.
+        {739'999'999, 1'000'000'000, 0x00FF00},
+        // Divided whole, 0.50000003 is the float 0.5, not above 0.5 (the
+        // maximum is not first rounded to a float).
+        {16'777'218, 33'554'434, 0xFF0000},
+        {2'147'483'647, 2'147'483'647, 0x00FF00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hp) + "/" + std::to_string(c.max));
@@ -80,6 +91,7 @@ TEST_F(MapView, LayersOfSeenCellsInAndOutOfSight) {
     level.traps[cellIndex(18, 30)] = {0, 1, 1, 3, 5};
     place(18, 30, ItemCategory::Light, 52);
     level.traps[cellIndex(19, 29)] = {0, 1, 0, 3, 5};  // not found: not shown
+    place(21, 29, ItemCategory::Scroll, 1022);
     // Seen earlier, out of sight now.
     for (int x = 40; x <= 45; ++x) level.seen[cellIndex(x, 30)] = 1;
     level.tiles[cellIndex(41, 30)] = TileCode::StairsDown;
@@ -106,6 +118,7 @@ TEST_F(MapView, LayersOfSeenCellsInAndOutOfSight) {
         {"found trap", 20, 32, 0xFF, 0xFF0000},
         {"item over a found trap", 18, 30, 0x9D, 0xFFFF00},
         {"trap not found", 19, 29, 0xF9, 0xFFFFFF},
+        {"the last scroll type like every scroll", 21, 29, 0xEE, 0x964514},
         {"remembered floor", 40, 30, 0xF9, 0x2F4F4F},
         {"remembered stairs keep their colour", 41, 30, 0xAF, 0xFFFF00},
         {"remembered item", 42, 30, '?', 0xC0C0C0},
@@ -129,7 +142,7 @@ TEST_F(MapView, InSightColoursMatchInSightEverywhere) {
     for (int x = 1; x <= 78; ++x)
         for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = randomRange(1, 3) == 1 ? TileCode::Wall : TileCode::Floor;
     for (int i = 0; i < kGridCells; ++i) level.seen[i] = 1;
-    for (const int radius : {-1, 0, 2, 6, 90}) {
+    for (const int radius : {-2'147'483'647 - 1, -1, 0, 2, 6, 90, 2'147'483'647}) {
         SCOPED_TRACE(radius);
         player.vision = radius;
         for (const Position p : {Position{20, 30}, Position{0, 0}, Position{79, 70}, Position{40, 2}}) {
@@ -195,6 +208,60 @@ TEST_F(MapView, UnknownCodesAreReported) {
     EXPECT_EQ(shown(21, 30).glyph, 0x01);
     EXPECT_EQ(shown(21, 30).fg, 0xFFFFFFu);
     EXPECT_EQ(screenRow(46).substr(2, 16), "Unknown tile: 10") << "posted into the page being drawn";
+}
+
+TEST_F(MapView, MessagesOfARenderComeInDrawingOrder) {
+    // Cells are drawn column by column, each from its tile up to its monster;
+    // what lies underfoot is told last.
+    level.tiles[cellIndex(21, 28)] = 10;
+    level.tiles[cellIndex(19, 31)] = 12;
+    place(19, 31, ItemCategory::Weapon, 650);
+    place(21, 31, ItemCategory::Potion, 309);
+    monsterSlot(2) = Monster{};
+    monsterSlot(2).typeId = 2053;
+    monsterSlot(2).x = 21;
+    monsterSlot(2).y = 31;
+    level.tiles[cellIndex(21, 32)] = 0;
+    place(20, 30, ItemCategory::Supply, 103, "Bread");
+    refreshView();
+    const std::array<std::string, 7> expected{
+        "Bread",          "Unknown tile: 0", "Unknown mon tile: 2053", "Unknown tile: 309",
+        "Unknown tile: 10", "Unknown tile: 650", "Unknown tile: 12",
+    };
+    for (std::size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(messageHistory()[n], expected[n]) << "entry " << n + 1;
+}
+
+TEST_F(MapView, TheStatusLineIsDrawnBeforeTheCoinsArePickedUp) {
+    place(20, 30, ItemCategory::Supply, 104, "Some coins");
+    itemAt(20, 30).props[word::supply::quantity] = 15;
+    player.experience = 10;
+    refreshView();
+    EXPECT_EQ(player.experience, 25);
+    EXPECT_NE(screenRow(59).find("Exp: 10"), std::string::npos) << "this render still shows the earlier sum";
+    EXPECT_EQ(screenRow(46).substr(2, 10), "Some coins") << "but the message is on it";
+    renderScreen();
+    EXPECT_NE(screenRow(59).find("Exp: 25"), std::string::npos);
+}
+
+TEST_F(MapView, PickUpSumsStopAtTheLargestNumber) {
+    // A save file may hold sums near the top of int32.
+    place(20, 30, ItemCategory::Supply, 105, "Bag of coins");
+    itemAt(20, 30).props[word::supply::quantity] = 2'000'000'000;
+    player.coins = 2'000'000'000;
+    player.experience = -5;
+    player.totalExperience = 2'147'483'000;
+    announceCell();
+    EXPECT_EQ(player.coins, 2'147'483'647);
+    EXPECT_EQ(player.experience, 1'999'999'995);
+    EXPECT_EQ(player.totalExperience, 2'147'483'647);
+
+    place(20, 30, ItemCategory::Crown, 0);
+    player.magicAttackMod = 2'147'483'640;
+    announceCell();
+    EXPECT_EQ(player.experience, 2'000'000'995);
+    EXPECT_EQ(player.totalExperience, 2'147'483'647);
+    EXPECT_EQ(player.magicAttackMod, 2'147'483'647);
+    EXPECT_EQ(player.foundCrown, 1);
 }
 
 TEST_F(MapView, CoinsAndQuestItemsArePickedUp) {

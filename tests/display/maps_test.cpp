@@ -21,6 +21,8 @@ protected:
         level.explored[cellIndex(x, y)] = 1;
     }
     static void putItem(int x, int y) { level.floorItems[cellIndex(x, y)].category = ItemCategory::Potion; }
+    // Both maps as drawn against the same maps drawn square by square.
+    void comparePlottingEveryCell();
 };
 
 }  // namespace
@@ -49,6 +51,10 @@ TEST_F(Maps, MiniMapColoursExploredCells) {
         {"unexplored item", 42, 5, TileCode::Floor, false, true, 0x000000},
         {"last row", 43, 79, TileCode::Wall, true, false, 0xFFFFFF},
         {"last column", 79, 40, TileCode::Floor, true, false, 0x808069},
+        {"an item on a tile without a square", 50, 9, 10, true, true, 0xFFFF00},
+        // Without an item it draws nothing, and the square of the cell above shows.
+        {"water above", 51, 8, TileCode::Water, true, false, 0x0000FF},
+        {"a tile without a square", 51, 9, 12, true, false, 0x0000FF},
     };
     for (const Case& c : cases) {
         level.tiles[cellIndex(c.x, c.y)] = c.tile;
@@ -72,24 +78,69 @@ TEST_F(Maps, MiniMapColoursExploredCells) {
     EXPECT_EQ(pixel(603, 441), 0x000000u);
 }
 
-TEST_F(Maps, BothMapsMatchPlottingEveryCellInTurn) {
+namespace {
+
+// Random tiles, some without a square, and items; a plain hall in the middle.
+void mixedLevel() {
     const std::int32_t tiles[] = {TileCode::Wall, TileCode::Floor, TileCode::Water, TileCode::StairsUp,
                                   TileCode::DoorClosedEW, TileCode::DoorOpenNS, 10};
     for (int x = 0; x < 80; ++x) {
         for (int y = 0; y < 80; ++y) {
             level.tiles[cellIndex(x, y)] = tiles[randomRange(0, 6)];
             level.explored[cellIndex(x, y)] = randomRange(0, 3) > 0 ? 1 : 0;
-            if (randomRange(0, 9) == 0) putItem(x, y);
+            if (randomRange(0, 9) == 0) level.floorItems[cellIndex(x, y)].category = ItemCategory::Potion;
         }
     }
     for (int x = 40; x <= 60; ++x) {
         for (int y = 20; y <= 40; ++y) {  // a plain hall: large patches of one colour
-            explore(x, y, TileCode::Floor);
+            level.tiles[cellIndex(x, y)] = TileCode::Floor;
+            level.explored[cellIndex(x, y)] = 1;
             level.floorItems[cellIndex(x, y)].category = 0;
         }
     }
-    player.x = 79;
-    player.y = 0;
+}
+
+// One colour everywhere: the largest patches there are.
+void exploredFloor() {
+    for (int x = 0; x < 80; ++x) {
+        for (int y = 0; y < 80; ++y) {
+            level.tiles[cellIndex(x, y)] = TileCode::Floor;
+            level.explored[cellIndex(x, y)] = 1;
+        }
+    }
+}
+
+// Explored cells that draw no square, here and there an item on them.
+void squarelessCells() {
+    for (int x = 0; x < 80; ++x) {
+        for (int y = 0; y < 80; ++y) {
+            level.tiles[cellIndex(x, y)] = (x + y) % 3 == 0 ? 10 : (x * y) % 7 == 0 ? TileCode::Water : 12;
+            level.explored[cellIndex(x, y)] = x % 9 != 4 ? 1 : 0;
+            if ((x + 2 * y) % 11 == 0) level.floorItems[cellIndex(x, y)].category = ItemCategory::Potion;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(Maps, BothMapsMatchPlottingEveryCellInTurn) {
+    const std::pair<const char*, void (*)()> levels[] = {
+        {"mixed", mixedLevel}, {"explored floor", exploredFloor}, {"squareless cells", squarelessCells},
+        {"nothing explored", [] {}},
+    };
+    for (const auto& [what, build] : levels) {
+        for (const Position p : {Position{79, 0}, Position{0, 79}, Position{33, 47}}) {
+            SCOPED_TRACE(std::string(what) + " with the player at " + std::to_string(p.x) + "," + std::to_string(p.y));
+            openMap(1, 1, 78, 78);
+            build();
+            player.x = p.x;
+            player.y = p.y;
+            comparePlottingEveryCell();
+        }
+    }
+}
+
+void Maps::comparePlottingEveryCell() {
     auto samePage = [](const Page& a, const Page& b) {
         return a.pixels == b.pixels && std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(),
                                                   [](const TextCell& p, const TextCell& q) {
@@ -97,6 +148,7 @@ TEST_F(Maps, BothMapsMatchPlottingEveryCellInTurn) {
                                                   });
     };
 
+    resetScreen();
     drawMiniMap();
     const Page mini = page(0);
     resetScreen();
@@ -118,6 +170,16 @@ TEST_F(Maps, BothMapsMatchPlottingEveryCellInTurn) {
         for (int x = 157; x <= 489; ++x)
             ASSERT_EQ(full.pixels[static_cast<std::size_t>(y * 640 + x)], page(0).pixels[static_cast<std::size_t>(y * 640 + x)])
                 << "full map at " << x << "," << y;
+    // Text rows 7 to 47 hold nothing but the frame and the map: no square
+    // covers a whole text cell, so they read back as the frame.
+    for (int row = 7; row <= 47; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const std::size_t i = static_cast<std::size_t>((row - 1) * 80 + column - 1);
+            ASSERT_EQ(full.cells[i].glyph, page(0).cells[i].glyph) << row << "," << column;
+            ASSERT_EQ(full.cells[i].fg, page(0).cells[i].fg) << row << "," << column;
+            ASSERT_EQ(full.cells[i].bg, page(0).cells[i].bg) << row << "," << column;
+        }
+    }
 }
 
 TEST_F(Maps, FullMapShowsTheLevelWithItsLegend) {

@@ -1,6 +1,8 @@
 #include "display/sight.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "test_support.h"
 
@@ -252,5 +254,48 @@ TEST_F(Sight, NoiseStrengthAddsWhatIsWornAndCarried) {
         resetRecords();
         c.equip();
         EXPECT_EQ(noiseStrength(c.base), c.expected);
+    }
+}
+
+namespace {
+
+// The flood as the rules word it, one plain recursive call per cell, on its own grid.
+void spreadByTheRules(std::array<double, kGridCells>& field, int x, int y, int s) {
+    if (x < 0 || x > 79 || y < 0 || y > 79 || s <= 0 || blocksSight(x, y) || field[cellIndex(x, y)] > 0) return;
+    const int d = std::max(std::abs(player.x - x), std::abs(player.y - y));
+    const int v = s - d * d;
+    if (v <= 0) return;
+    field[cellIndex(x, y)] = v;
+    spreadByTheRules(field, x + 1, y, v);
+    spreadByTheRules(field, x, y + 1, v);
+    spreadByTheRules(field, x - 1, y, v);
+    spreadByTheRules(field, x, y - 1, v);
+    spreadByTheRules(field, x + 1, y + 1, v);
+    spreadByTheRules(field, x - 1, y + 1, v);
+    spreadByTheRules(field, x - 1, y - 1, v);
+    spreadByTheRules(field, x + 1, y - 1, v);
+}
+
+}  // namespace
+
+TEST_F(Sight, NoiseMatchesTheRecursiveFloodOnRandomMaps) {
+    const std::int32_t tiles[] = {TileCode::Wall, TileCode::Floor, TileCode::Floor, TileCode::Floor,
+                                  TileCode::Water, TileCode::DoorClosedNS, TileCode::DoorOpenEW, TileCode::SecretWall};
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        clearLevel();
+        for (int x = 1; x <= 78; ++x)
+            for (int y = 1; y <= 78; ++y) tile(x, y) = tiles[randomRange(0, 7)];
+        player.x = randomRange(1, 78);
+        player.y = randomRange(1, 78);
+        // Mostly at the player, as play makes them; some nearby, some at the edge or off it.
+        Position from{player.x, player.y};
+        if (trial % 3 == 1) from = {player.x + randomRange(-3, 3), player.y + randomRange(-3, 3)};
+        if (trial % 3 == 2) from = {randomRange(-1, 80), randomRange(-1, 80)};
+        const int strength = trial % 50 == 0 ? 5000 : randomRange(-1, 60);
+        std::array<double, kGridCells> expected{};
+        spreadByTheRules(expected, from.x, from.y, strength);
+        makeNoise(from.x, from.y, strength);
+        for (int i = 0; i < kGridCells; ++i) ASSERT_EQ(level.noise[i], expected[i]) << "cell " << i / 81 << "," << i % 81;
     }
 }

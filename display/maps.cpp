@@ -4,9 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <span>
 #include <string_view>
-#include <utility>
 
 #include "display/map_view.h"
 #include "display/messages.h"
@@ -95,55 +93,31 @@ std::uint32_t topSquareColor(int x, int y) {
 // Drawn square by square, a map overdraws most of every square, and the
 // player's square after every cell. What is left at a pixel is the last square
 // drawn over it, so the map is worked out pixel row by pixel row from the
-// cells, each run of one colour is filled once (a run matched exactly by the
-// rows below it grows into a box), then the player's square goes on top.
-// Boxes stay under eight rows tall so that, like the squares, none covers a
-// whole text cell of the page.
+// cells and written a row at a time; then the player's square goes on top.
+// A pixel no square reaches keeps the frame colour under it.
 template <int Scale, int Half>
 class MapPicture {
 public:
     void draw(int left, int top) {
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y) top_[cell(x, y)] = topSquareColor(x, y);
-        open_ = &patches_[0];
-        next_ = &patches_[1];
-        open_->clear();
+        std::array<std::uint32_t, kSide> row{};
         for (int v = 0; v < kSide; ++v) {
-            rowRuns(v);
-            mergeRuns(left, top, v);
+            const int y = std::min(v / Scale, kMapSize - 1);
+            for (int u = 0; u < kSide; ++u) {
+                // The square of the cell at or just before the pixel always covers
+                // it and is the last drawn there, unless that cell draws none.
+                const std::uint32_t own = top_[cell(std::min(u / Scale, kMapSize - 1), y)];
+                const std::uint32_t color = own != kNoSquare ? own : lastSquareOver(u, v);
+                row[static_cast<std::size_t>(u)] = color != kNoSquare ? color : kFrame;
+            }
+            drawPixelRow(left, top + v, row);
         }
-        for (const Patch& p : open_->items()) fill(left, top, p);
     }
 
 private:
     static constexpr int kSquare = 2 * Half + 1;
     static constexpr int kSide = Scale * (kMapSize - 1) + kSquare;
-    static constexpr int kTallestPatch = 7;
-
-    struct Run {
-        int from, to;
-        std::uint32_t color;
-    };
-    struct Patch {
-        Run run;
-        int firstRow, rows;
-    };
-    // A row holds at most kSide runs, so fixed room is enough.
-    template <typename T>
-    class FixedList {
-    public:
-        void clear() { size_ = 0; }
-        void push(const T& t) { items_[size_++] = t; }
-        bool empty() const { return size_ == 0; }
-        std::size_t size() const { return size_; }
-        T& back() { return items_[size_ - 1]; }
-        T& operator[](std::size_t i) { return items_[i]; }
-        std::span<const T> items() const { return {items_.data(), size_}; }
-
-    private:
-        std::array<T, kSide> items_{};
-        std::size_t size_ = 0;
-    };
 
     // Row-major here, as the pixels are walked.
     static std::size_t cell(int x, int y) { return static_cast<std::size_t>(y * kMapSize + x); }
@@ -162,54 +136,7 @@ private:
         return kNoSquare;
     }
 
-    // The runs of one colour along pixel row v; pixels no square reaches are left out.
-    void rowRuns(int v) {
-        runs_.clear();
-        const int y = std::min(v / Scale, kMapSize - 1);
-        for (int u = 0; u < kSide; ++u) {
-            // The square of the cell at or just before the pixel always covers
-            // it and is the last drawn there, unless that cell draws none.
-            const std::uint32_t own = top_[cell(std::min(u / Scale, kMapSize - 1), y)];
-            const std::uint32_t color = own != kNoSquare ? own : lastSquareOver(u, v);
-            if (color == kNoSquare) continue;
-            if (!runs_.empty() && runs_.back().color == color && runs_.back().to == u - 1) {
-                runs_.back().to = u;
-            } else {
-                runs_.push({u, u, color});
-            }
-        }
-    }
-
-    // Open patches that row v repeats exactly grow by a row; the others are filled.
-    void mergeRuns(int left, int top, int v) {
-        FixedList<Patch>& open = *open_;
-        next_->clear();
-        std::size_t o = 0;
-        for (const Run& r : runs_.items()) {
-            while (o < open.size() && open[o].run.from < r.from) fill(left, top, open[o++]);
-            if (o < open.size() && open[o].run.from == r.from && open[o].run.to == r.to &&
-                open[o].run.color == r.color && open[o].rows < kTallestPatch) {
-                Patch grown = open[o++];
-                ++grown.rows;
-                next_->push(grown);
-            } else {
-                if (o < open.size() && open[o].run.from == r.from) fill(left, top, open[o++]);
-                next_->push({r, v, 1});
-            }
-        }
-        while (o < open.size()) fill(left, top, open[o++]);
-        std::swap(open_, next_);
-    }
-
-    static void fill(int left, int top, const Patch& p) {
-        fillBox(left + p.run.from, top + p.firstRow, left + p.run.to, top + p.firstRow + p.rows - 1, p.run.color);
-    }
-
     std::array<std::uint32_t, kMapSize * kMapSize> top_{};
-    FixedList<Run> runs_;
-    std::array<FixedList<Patch>, 2> patches_{};
-    FixedList<Patch>* open_ = nullptr;  // the boxes still growing, by first column
-    FixedList<Patch>* next_ = nullptr;
 };
 
 template <int Scale, int Half>

@@ -232,6 +232,16 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
     touch();
 }
 
+void drawPixelRow(int x, int y, std::span<const std::uint32_t> colors) {
+    if (y < 0 || y >= kPageHeight) return;
+    Page& p = workPage();
+    const int first = std::max(x, 0), last = std::min<int>(x + static_cast<int>(colors.size()), kPageWidth);
+    if (first >= last) return;
+    std::uint32_t* out = p.pixels.data() + y * kPageWidth + first;
+    for (int i = first; i < last; ++i) *out++ = colors[static_cast<std::size_t>(i - x)] & 0xFFFFFF;
+    touch();
+}
+
 void setWorkPage(int index) { screen().work = index == 1 ? 1 : 0; }
 
 void setVisiblePage(int index) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ int cursorColumn();
 void drawLine(int x1, int y1, int x2, int y2, std::uint32_t color);
 void drawBox(int x1, int y1, int x2, int y2, std::uint32_t color);
 void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color);
+// Pixels from (x, y) rightwards, one colour each, clipped to the page; text
+// cells under them are not marked (no caller covers a whole cell this way).
+void drawPixelRow(int x, int y, std::span<const std::uint32_t> colors);
 
 void setWorkPage(int page);
 void setVisiblePage(int page);

@@ -4,24 +4,14 @@
 #include <functional>
 #include <vector>
 
+#include "roll_replay.h"
 #include "test_support.h"
 
 class Attributes : public GameTest {};
 
 TEST_F(Attributes, RollDrawsInItsOrderAndLeavesTheRestAlone) {
     seedRandom(77);
-    const int strength = randomRange(50, 100), endurance = randomRange(50, 100);
-    const int dexterity = randomRange(50, 100), agility = randomRange(50, 100);
-    const int intelligence = randomRange(50, 100);
-    const int vision = randomRange(1, 5), recovery = randomRange(1, 50);
-    const int experience = randomRange(1, 100) * 10;
-    const int coins = randomRange(1, 100);
-    // Skills in record order, each from its base attribute.
-    const int bases[] = {agility, agility, intelligence, dexterity, dexterity, dexterity, dexterity,
-                         dexterity, dexterity, dexterity, agility, intelligence, agility, intelligence,
-                         dexterity, dexterity, intelligence, intelligence, intelligence};
-    std::vector<int> skills;
-    for (const int base : bases) skills.push_back(randomRange(1, base) + 10);
+    const ReplayedRoll roll = replayRoll();
 
     setPlayerName("Kept");
     player.x = 12;
@@ -34,22 +24,8 @@ TEST_F(Attributes, RollDrawsInItsOrderAndLeavesTheRestAlone) {
     seedRandom(77);
     rollCharacter();
 
-    EXPECT_EQ(player.strength, strength);
-    EXPECT_EQ(player.endurance, endurance);
-    EXPECT_EQ(player.dexterity, dexterity);
-    EXPECT_EQ(player.agility, agility);
-    EXPECT_EQ(player.intelligence, intelligence);
-    EXPECT_EQ(player.vision, vision);
-    EXPECT_EQ(player.recovery, recovery);
-    EXPECT_EQ(player.maxHitPoints, strength + endurance);
-    EXPECT_EQ(player.hitPoints, strength + endurance);
-    EXPECT_EQ(player.coins, coins);
-    EXPECT_EQ(player.experience, experience + coins);
-    EXPECT_EQ(player.totalExperience, experience + coins);
-    for (std::size_t i = 0; i < kSkills.size(); ++i) {
-        EXPECT_EQ(player.*kSkills[i].field, skills[i]) << kSkills[i].label;
-        EXPECT_EQ(player.*kSkills[i].modifier, 0) << kSkills[i].label;
-    }
+    expectRolled(roll);
+    for (const SkillRow& row : kSkills) EXPECT_EQ(player.*row.modifier, 0) << row.label;
     EXPECT_EQ(player.strengthMod, 0);
     EXPECT_EQ(player.visionMod, 0);
     EXPECT_EQ(player.recoveryMod, 7);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "character/attributes.h"
+#include "roll_replay.h"
 #include "test_support.h"
 #include "typist.h"
 
@@ -368,36 +369,11 @@ TEST_F(Generation, EachRollDrawsInItsOrder) {
             installBackend(&keys);
 
             seedRandom(seed);
-            const int strength = randomRange(50, 100), endurance = randomRange(50, 100);
-            const int dexterity = randomRange(50, 100), agility = randomRange(50, 100);
-            const int intelligence = randomRange(50, 100);
-            const int vision = randomRange(1, 5), recovery = randomRange(1, 50);
-            const int experience = randomRange(1, 100) * 10;
-            const int coins = randomRange(1, 100);
-            // Skills in record order, each from its base attribute.
-            const int bases[] = {agility,   agility,   intelligence, dexterity, dexterity,    dexterity, dexterity,
-                                 dexterity, dexterity, dexterity,    agility,   intelligence, agility,   intelligence,
-                                 dexterity, dexterity, intelligence, intelligence, intelligence};
-            std::vector<int> skills;
-            for (const int base : bases) skills.push_back(randomRange(1, base) + 10);
+            const ReplayedRoll roll = replayRoll();
             for (int i = 0; i < 7; ++i) randomK();  // the preview items
             EXPECT_EQ(typist.sampled, randomK()) << "a different number of draws before the summary waits";
 
-            EXPECT_EQ(player.strength, strength);
-            EXPECT_EQ(player.endurance, endurance);
-            EXPECT_EQ(player.dexterity, dexterity);
-            EXPECT_EQ(player.agility, agility);
-            EXPECT_EQ(player.intelligence, intelligence);
-            EXPECT_EQ(player.vision, vision);
-            EXPECT_EQ(player.recovery, recovery);
-            EXPECT_EQ(player.maxHitPoints, strength + endurance);
-            EXPECT_EQ(player.hitPoints, strength + endurance);
-            EXPECT_EQ(player.coins, coins);
-            EXPECT_EQ(player.experience, experience + coins);
-            EXPECT_EQ(player.totalExperience, experience + coins);
-            std::vector<int> rolledSkills;
-            for (const SkillRow& row : kSkills) rolledSkills.push_back(player.*row.field);
-            EXPECT_EQ(rolledSkills, skills);
+            expectRolled(roll);
         }
     }
 }

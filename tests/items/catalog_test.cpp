@@ -267,6 +267,28 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
         item.typeId = typeId;
         return item;
     };
+    // The jewel algorithm drawn by hand: bonus chance in percent, worth bound N.
+    const auto jewelReplay = [&](int category, int typeId, int weight, int bonusChance, int worthBound,
+                                 std::string_view name) {
+        Item jewel = fresh(category, typeId);
+        int* p = jewel.props;
+        p[word::jewel::difficulty] = difficultyRoll(0);
+        p[word::jewel::weight] = weight;
+        p[word::jewel::cursed] = percentChance(10);
+        if (p[word::jewel::cursed] == 1) {
+            p[word::jewel::magic] = 1;
+            p[word::jewel::bonusKind] = randomRange(1, 31);
+            p[word::jewel::modifier] = -randomRange(1, p[word::jewel::difficulty]);
+        } else if (percentChance(bonusChance)) {
+            p[word::jewel::magic] = 1;
+            p[word::jewel::bonusKind] = randomRange(1, 31);
+            p[word::jewel::modifier] = randomRange(1, p[word::jewel::difficulty]);
+        }
+        p[word::jewel::expValue] = randomRange(1, worthBound) + p[word::jewel::difficulty];
+        if (p[word::jewel::magic] == 1) p[word::jewel::expValue] *= 10;
+        setItemName(jewel, name);
+        return jewel;
+    };
     const Case cases[] = {
         {"weapon at level 25", 25,
          [&] {
@@ -324,25 +346,8 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
              return r;
          },
          [&] {
-             Item r = fresh(ItemCategory::Ring, 402);
-             int* p = r.props;
              percentChance(10);  // generateItem's curse, which a jewel does not use
-             p[word::jewel::difficulty] = difficultyRoll(0);
-             p[word::jewel::weight] = 1;
-             p[word::jewel::cursed] = percentChance(10);
-             if (p[word::jewel::cursed] == 1) {
-                 p[word::jewel::magic] = 1;
-                 p[word::jewel::bonusKind] = randomRange(1, 31);
-                 p[word::jewel::modifier] = -randomRange(1, p[word::jewel::difficulty]);
-             } else if (percentChance(36)) {
-                 p[word::jewel::magic] = 1;
-                 p[word::jewel::bonusKind] = randomRange(1, 31);
-                 p[word::jewel::modifier] = randomRange(1, p[word::jewel::difficulty]);
-             }
-             p[word::jewel::expValue] = randomRange(1, 150) + p[word::jewel::difficulty];
-             if (p[word::jewel::magic] == 1) p[word::jewel::expValue] *= 10;
-             setItemName(r, "Diamond Ring");
-             return r;
+             return jewelReplay(ItemCategory::Ring, 402, 1, 36, 150, "Diamond Ring");
          }},
         {"potion with a type to force", 4,
          [&] {
@@ -410,24 +415,7 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
              return n;
          },
          [&] {
-             Item n = fresh(ItemCategory::Necklace, 206);
-             int* p = n.props;
-             p[word::jewel::difficulty] = difficultyRoll(0);
-             p[word::jewel::weight] = 2;
-             p[word::jewel::cursed] = percentChance(10);
-             if (p[word::jewel::cursed] == 1) {
-                 p[word::jewel::magic] = 1;
-                 p[word::jewel::bonusKind] = randomRange(1, 31);
-                 p[word::jewel::modifier] = -randomRange(1, p[word::jewel::difficulty]);
-             } else if (percentChance(24)) {
-                 p[word::jewel::magic] = 1;
-                 p[word::jewel::bonusKind] = randomRange(1, 31);
-                 p[word::jewel::modifier] = randomRange(1, p[word::jewel::difficulty]);
-             }
-             p[word::jewel::expValue] = randomRange(1, 100) + p[word::jewel::difficulty];
-             if (p[word::jewel::magic] == 1) p[word::jewel::expValue] *= 10;
-             setItemName(n, "Gold Necklace");
-             return n;
+             return jewelReplay(ItemCategory::Necklace, 206, 2, 24, 100, "Gold Necklace");
          }},
         {"necklace of an unknown type draws no worth", 6,
          [&] {

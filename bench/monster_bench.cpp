@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <memory>
 
-#include "display/map_view.h"
-#include "display/sight.h"
+#include "actions/movement.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
 #include "shell/headless_backend.h"
@@ -18,10 +18,11 @@ namespace {
 
 constexpr Position kPlayerStart{40, 40};
 
-// Three already adjacent, the rest a few steps off on every side.
+// Three already adjacent, the rest a few steps off on every side, each in sight
+// of both cells the player paces between.
 constexpr std::array<Position, kMonsterSlots> kMonsterStarts{{
     {41, 40}, {39, 41}, {40, 41}, {43, 37}, {37, 43}, {44, 40}, {36, 40}, {40, 45},
-    {45, 44}, {35, 35}, {38, 34}, {46, 38}, {34, 44}, {42, 46}, {45, 34},
+    {45, 43}, {35, 34}, {38, 34}, {46, 38}, {34, 45}, {42, 46}, {45, 34},
 }};
 
 HeadlessBackend& headless() {
@@ -80,16 +81,36 @@ void resetPositions() {
     player.hitPoints = player.maxHitPoints;
 }
 
-// A step onto floor as movement plays it, the player pacing between two cells.
-void playTurn(bool north) {
-    for (int s = 1; s <= kMonsterSlots; ++s) monsterSlot(s).scanned = 0;
-    player.x = kPlayerStart.x;
-    player.y = north ? kPlayerStart.y - 1 : kPlayerStart.y;
-    makeNoise(player.x, player.y, noiseStrength(0));
-    burnLight();
-    refreshView();
-    wanderingMonsterCheck();
-    runMonsterTurns();
+// The step as the game plays it (noise, light, view, wandering check, the
+// monster phase, the player's recovery), pacing between two floor cells.
+void playTurn() {
+    moveTo(kPlayerStart.x, player.y == kPlayerStart.y ? kPlayerStart.y - 1 : kPlayerStart.y);
+}
+
+// What the turns of both parities hold on average, counted on a copy of the
+// game before the timing starts: monsters that saw the player, and blows (each
+// one a full redraw). A melee monster that saw the player, stayed and is within
+// reach struck.
+void countTurn(benchmark::State& state) {
+    const auto savedLevel = std::make_unique<Level>(level);
+    const Player savedPlayer = player;
+    double alerted = 0, blows = 0;
+    for (int parity = 0; parity < 2; ++parity) {
+        resetPositions();
+        playTurn();
+        for (int s = 1; s <= kMonsterSlots; ++s) {
+            const Monster& m = monsterSlot(s);
+            const Position start = kMonsterStarts[static_cast<std::size_t>(s - 1)];
+            alerted += m.alerted;
+            blows += m.alerted == 1 && Position{m.x, m.y} == start &&
+                     chebyshevDistance(start, {player.x, player.y}) <= m.attackRange;
+        }
+    }
+    level = *savedLevel;
+    player = savedPlayer;
+    forgetTrailBounds();
+    state.counters["alerted"] = alerted / 2;
+    state.counters["blows"] = blows / 2;
 }
 
 void BM_MonsterTurn25(benchmark::State& state) {
@@ -99,10 +120,10 @@ void BM_MonsterTurn25(benchmark::State& state) {
     buildLevel();
     preparePlayer();
     placeMonsters();
-    bool north = false;
+    countTurn(state);
     for (auto _ : state) {
         resetPositions();
-        playTurn(north = !north);
+        playTurn();
         benchmark::DoNotOptimize(level.monsters[0].x);
     }
 }

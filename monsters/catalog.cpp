@@ -1,7 +1,9 @@
 #include "monsters/catalog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "items/catalog.h"
@@ -214,10 +216,22 @@ bool levelHasOpenCell() {
     return false;
 }
 
+// A saved player can hold attributes at the ends of the int range; a monster's
+// share and its hit points are held to that range instead of overflowing.
+double heldToInt(double value) {
+    return std::clamp(value, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                      static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+}
+
 int drawnAttribute(int playerAttribute, int t) {
     const int a = randomRange(1, playerAttribute);
     const int b = randomRange(1, t);
-    return roundHalfEven(a + b / 10.0);
+    return roundHalfEven(heldToInt(a + b / 10.0));
+}
+
+int sumOfHealth(const Monster& m) {
+    const double sum = static_cast<double>(m.strength) + m.endurance + m.strengthMod + m.enduranceMod;
+    return static_cast<int>(heldToInt(sum));
 }
 
 void rollAttributes(Monster& m, int t) {
@@ -312,7 +326,7 @@ void createMonster(int slot) {
 
     equipMonster(slot, *findRow(kMonsterTypes, m.typeId));
     rollBonuses(m, t);
-    m.maxHitPoints = m.hitPoints = m.strength + m.endurance + m.strengthMod + m.enduranceMod;
+    m.maxHitPoints = m.hitPoints = sumOfHealth(m);
 }
 
 void generateMonsterArmor(Item& item) {

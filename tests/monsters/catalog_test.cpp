@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
+#include <vector>
 
+#include "items/catalog.h"
 #include "monsters/catalog.h"
 #include "monsters/spawning.h"
 #include "test_support.h"
@@ -68,6 +71,8 @@ protected:
         }
     }
 };
+
+Position at(const Monster& m) { return {m.x, m.y}; }
 
 Item sentinelShield() {
     Item item;
@@ -375,4 +380,202 @@ TEST_F(MonsterCreation, UnknownGearKeepsThePlaceholderName) {
     armor.typeId = 3014;
     generateMonsterArmor(armor);
     EXPECT_EQ(itemName(armor), "Uknown mon armor");
+}
+
+TEST_F(MonsterCreation, EachAttributeDrawsItsShareThenItsDepthBonus) {
+    level.levelNumber = 10;  // threat 40: the depth bonus b / 10 now counts, halves to even
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        seedRandom(seed);
+        int x, y;
+        do {
+            x = randomRange(1, 78);
+            y = randomRange(1, 78);
+        } while (x == player.x && y == player.y);
+        randomRange(1, 100);  // flee chance
+        randomRange(1, 100);  // recovery chance
+        randomRange(1, 8);    // heading
+        randomRange(2001, 2052);
+        const int attributes[5] = {player.strength, player.endurance, player.dexterity, player.agility,
+                                   player.intelligence};
+        int expected[5];
+        for (int i = 0; i < 5; ++i) {
+            const int a = randomRange(1, attributes[i]);
+            const int b = randomRange(1, 40);
+            expected[i] = roundHalfEven(a + b / 10.0);
+        }
+        const int vision = randomRange(1, 43), scanDifficulty = randomRange(1, 100);
+
+        seedRandom(seed);
+        createMonster(2);
+        const Monster& m = monsterSlot(2);
+        EXPECT_EQ(m.strength, expected[0]);
+        EXPECT_EQ(m.endurance, expected[1]);
+        EXPECT_EQ(m.dexterity, expected[2]);
+        EXPECT_EQ(m.agility, expected[3]);
+        EXPECT_EQ(m.intelligence, expected[4]);
+        EXPECT_EQ(m.vision, vision);
+        EXPECT_EQ(m.scanDifficulty, scanDifficulty);
+    }
+}
+
+// One whole creation with every bonus drawn (the crown makes the threat 102):
+// the order of the draws of position, attributes, armor, weapon, shield,
+// supplies and bonuses all show in these values.
+TEST_F(MonsterCreation, CreationReplaysExactlyFromItsSeed) {
+    level.levelNumber = 3;
+    levelExitsOf(3) = 2;
+    player.foundCrown = 1;
+    seedRandom(51000);
+    createMonster(1);
+    const Monster& m = monsterSlot(1);
+    EXPECT_EQ(m.typeId, 2048);
+    EXPECT_EQ(at(m), (Position{7, 2}));
+    EXPECT_EQ((std::vector<int>{m.strength, m.endurance, m.dexterity, m.agility, m.intelligence}),
+              (std::vector<int>{38, 51, 73, 48, 39}));
+    EXPECT_EQ((std::vector<int>{m.defenseMod, m.toHitMod, m.strengthMod, m.enduranceMod, m.dexterityMod,
+                                m.agilityMod, m.intelligenceMod, m.visionMod, m.magicToHitMod, m.magicDamageMod}),
+              (std::vector<int>{8, 2, 7, 1, 2, 4, 8, 3, 6, 9}));
+    EXPECT_EQ(m.maxHitPoints, 97);
+    EXPECT_EQ(m.armor.typeId, 3006);
+    EXPECT_EQ(m.armor.props[word::armor::armorClass], 7);
+    EXPECT_EQ(m.weapon.typeId, 4034);
+    EXPECT_EQ(m.weapon.props[word::weapon::toHitMod], 4);
+    EXPECT_EQ(m.weapon.props[word::weapon::damageMod], 8);
+    EXPECT_EQ(m.shield.typeId, 803);
+    EXPECT_EQ(m.supplies.typeId, 102);
+    EXPECT_EQ(randomK(), 6862);
+}
+
+TEST_F(MonsterCreation, ArmorDrawsDifficultyCurseThenItsThreeBonuses) {
+    level.levelNumber = 12;  // 48 % chances
+    levelExitsOf(12) = 2;
+    int enchanted = 0;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        seedRandom(seed);
+        const int difficulty = randomRange(1, 48) + 2;
+        const int cursed = percentChance(48);
+        int bonus[3] = {0, 0, 0};
+        if (percentChance(48)) {
+            ++enchanted;
+            for (int& b : bonus) b = randomRange(1, 10);
+        }
+        const int next = randomK();
+
+        seedRandom(seed);
+        Item item = made(ItemCategory::Armor, 3004, "", {});
+        generateMonsterArmor(item);
+        EXPECT_EQ(item.props[word::armor::difficulty], difficulty);
+        EXPECT_EQ(item.props[word::armor::cursed], cursed);
+        EXPECT_EQ(item.props[word::armor::defenseMod], bonus[0]);
+        EXPECT_EQ(item.props[word::armor::defenseMagic], bonus[1]);
+        EXPECT_EQ(item.props[word::armor::magicMod], bonus[2]);
+        EXPECT_EQ(item.props[word::armor::armorClass], cursed ? -5 : 5);
+        EXPECT_EQ(randomK(), next);
+    }
+    EXPECT_GT(enchanted, 0);
+}
+
+TEST_F(MonsterCreation, WeaponRedrawsItsZeroBonusesInOrderBeforeItsDamage) {
+    level.levelNumber = 10;  // threat 40, 40 % chances
+    Monster wielder{};
+    int redraws = 0;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        seedRandom(seed);
+        const int difficulty = randomRange(1, 40);
+        const int cursed = percentChance(40);
+        int toHit = 0, damageBonus = 0;
+        if (percentChance(40)) {
+            toHit = roundHalfEven(randomRange(1, 40) / 10.0);
+            damageBonus = roundHalfEven(randomRange(1, 40) / 10.0);
+        }
+        if (cursed) {
+            for (int* bonus : {&toHit, &damageBonus}) {
+                if (*bonus == 0) {
+                    *bonus = roundHalfEven(randomRange(1, 40) / 10.0);
+                    ++redraws;
+                }
+                *bonus = -*bonus;
+            }
+        }
+        const int damage = randomRange(1, 35);  // a Sting
+        const int next = randomK();
+
+        seedRandom(seed);
+        Item item = made(ItemCategory::Weapon, 4055, "", {});
+        generateMonsterWeapon(item, wielder);
+        EXPECT_EQ(item.props[word::weapon::difficulty], difficulty);
+        EXPECT_EQ(item.props[word::weapon::cursed], cursed);
+        EXPECT_EQ(item.props[word::weapon::toHitMod], toHit);
+        EXPECT_EQ(item.props[word::weapon::damageMod], damageBonus);
+        EXPECT_EQ(item.props[word::weapon::damage], damage);
+        EXPECT_EQ(itemName(item), "Sting");
+        EXPECT_EQ(randomK(), next);
+    }
+    EXPECT_GT(redraws, 0);
+}
+
+TEST_F(MonsterCreation, ShieldDrawsItsCurseBeforeTheCatalogThenItsOwnBonuses) {
+    level.levelNumber = 12;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        seedRandom(seed);
+        const int cursed = percentChance(10);
+        Item expected = made(ItemCategory::Shield, 805, "", {});
+        generateShield(expected, cursed);
+        int bonus[3] = {0, 0, 0};
+        if (percentChance(48))
+            for (int& b : bonus) b = randomRange(1, 10);
+        const int next = randomK();
+
+        seedRandom(seed);
+        Item item = made(ItemCategory::Shield, 805, "", {});
+        generateMonsterShield(item);
+        EXPECT_EQ(item.props[word::shield::cursed], cursed);
+        EXPECT_EQ(item.props[word::shield::armorClass], expected.props[word::shield::armorClass]);
+        EXPECT_EQ(item.props[word::shield::difficulty], expected.props[word::shield::difficulty]);
+        EXPECT_EQ(item.props[word::shield::defenseMod], bonus[0]);
+        EXPECT_EQ(item.props[word::shield::defenseMagic], bonus[1]);
+        EXPECT_EQ(item.props[word::shield::magicMod], bonus[2]);
+        EXPECT_EQ(itemName(item), "Chain shld");
+        EXPECT_EQ(randomK(), next);
+    }
+}
+
+TEST_F(MonsterCreation, HumanoidArmorMayBeANaturalHide) {
+    std::set<int> hides;
+    createMany(600, [&](const Monster& m) {
+        if (kShieldBearers.count(m.typeId) == 0 || m.typeId == 2009 || m.typeId == 2027 || m.typeId == 2050) return;
+        EXPECT_GE(m.armor.typeId, 3001);
+        EXPECT_LE(m.armor.typeId, 3013);
+        if (m.armor.typeId >= 3008) hides.insert(m.armor.typeId);
+    });
+    EXPECT_GT(hides.size(), 3u);
+}
+
+TEST_F(MonsterCreation, MayStandOnStairsAndWaterButNothingThatBlocks) {
+    for (int x = 1; x <= 78; ++x) {
+        for (int y = 1; y <= 78; ++y) {
+            static constexpr std::int32_t kTiles[] = {TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS,
+                                                      TileCode::DoorClosedEW, TileCode::Water, TileCode::StairsUp,
+                                                      TileCode::StairsDown};
+            level.tiles[cellIndex(x, y)] = kTiles[(x + 2 * y) % 7];
+        }
+    }
+    std::set<int> tiles;
+    createMany(300, [&](const Monster& m) { tiles.insert(level.tiles[cellIndex(m.x, m.y)]); });
+    EXPECT_EQ(tiles, (std::set<int>{TileCode::Water, TileCode::StairsUp, TileCode::StairsDown}));
+}
+
+TEST_F(MonsterCreation, ExtremeSavedAttributesAreHeldToTheIntRange) {
+    player.strength = player.endurance = std::numeric_limits<std::int32_t>::max();
+    player.foundCrown = 1;
+    createMany(100, [](const Monster& m) {
+        const long long sum = 0LL + m.strength + m.endurance + m.strengthMod + m.enduranceMod;
+        EXPECT_EQ(m.maxHitPoints, std::min<long long>(sum, std::numeric_limits<std::int32_t>::max()));
+        EXPECT_GE(m.strength, 1);
+        EXPECT_GE(m.endurance, 1);
+    });
 }

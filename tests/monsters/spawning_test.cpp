@@ -200,3 +200,56 @@ TEST_F(MonsterSpawning, CorpseOnTheMapEdgeDropsNothing) {
     EXPECT_EQ(itemsOnFloor(), 0);
     EXPECT_EQ(m.supplies.category, 0);
 }
+
+TEST_F(MonsterSpawning, WanderingChanceIsDrawnFirstEvenForAFullTable) {
+    populateLevel();
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        seedRandom(seed);
+        percentChance(4);
+        const int next = randomK();
+        seedRandom(seed);
+        wanderingMonsterCheck();
+        EXPECT_EQ(randomK(), next) << "seed " << seed;
+    }
+
+    monsterSlot(7).typeId = 0;  // one free slot on level 1: a 4 % chance
+    int created = 0;
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        seedRandom(seed);
+        const bool chance = percentChance(4) == 1;
+        seedRandom(seed);
+        wanderingMonsterCheck();
+        ASSERT_EQ(isLive(monsterSlot(7)), chance) << "seed " << seed;
+        if (chance) {
+            ++created;
+            monsterSlot(7).typeId = 0;
+        }
+    }
+    EXPECT_GT(created, 0);
+}
+
+TEST_F(MonsterSpawning, HidesAndNaturalAttacksNeverReachTheFloor) {
+    struct Case {
+        const char* what;
+        int weapon, armor, supplyCategory, supplyType;
+        std::vector<int> dropped;  // floor types in drop order: own cell, then N, E, S
+    };
+    const Case cases[] = {
+        {"archer in feathers", 4044, 3012, ItemCategory::Ammunition, 72, {644, 72}},
+        {"rock golem", 4052, 3013, ItemCategory::Supply, 105, {105}},
+        {"clawed beast in plate", 4051, 3007, ItemCategory::Supply, 101, {707, 101}},
+        {"swordsman in hide", 4009, 3008, ItemCategory::Supply, 102, {609, 102}},
+    };
+    const Position spots[] = {{30, 30}, {30, 29}, {31, 30}, {30, 31}};
+    for (const Case& c : cases) {
+        openMap(1, 1, 78, 78);
+        Monster& m = placeDeadMonster(30, 30);
+        giveGear(m.weapon, ItemCategory::Weapon, c.weapon);
+        giveGear(m.armor, ItemCategory::Armor, c.armor);
+        giveGear(m.supplies, c.supplyCategory, c.supplyType);
+        dropMonsterGear(4);
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(itemsOnFloor(), static_cast<int>(c.dropped.size()));
+        for (std::size_t i = 0; i < c.dropped.size(); ++i) EXPECT_EQ(floorAt(spots[i].x, spots[i].y).typeId, c.dropped[i]);
+    }
+}

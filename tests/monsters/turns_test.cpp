@@ -1,3 +1,6 @@
+#include <cstring>
+
+#include "monsters/spawning.h"
 #include "monsters/turns.h"
 #include "test_support.h"
 
@@ -7,6 +10,7 @@ class MonsterTurn : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        forgetTrailBounds();  // the trails of the fresh table, not those of an earlier test
         openMap(1, 1, 78, 78);
         level.levelNumber = 1;
         placePlayer(40, 40);
@@ -332,4 +336,116 @@ TEST_F(MonsterTurn, DamagedRecordsNeitherCrashNorWalkOffTheMap) {
                 EXPECT_EQ(at(m), (Position{c.x, c.y}));
         }
     }
+}
+
+// Each sighting empties only the part of the trail the last one wrote; the
+// result must be the new line alone, as if the whole trail had been emptied.
+TEST_F(MonsterTurn, EverySightingLeavesOnlyTheNewLine) {
+    struct Step {
+        const char* what;
+        int targetX, targetY;
+    };
+    const Step steps[] = {
+        {"far to the south-east", 70, 65}, {"right beside", 21, 21},  {"far to the north-west", 1, 2},
+        {"straight north", 20, 1},         {"the same again", 20, 1}, {"far to the east", 78, 20},
+    };
+    Monster& m = placeMonster(1, 20, 20);
+    Monster& fresh = placeMonster(2, 20, 20);
+    fresh.typeId = 0;  // a bystander slot, only used to draw each line on an empty trail
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        m.targetX = fresh.targetX = step.targetX;
+        m.targetY = fresh.targetY = step.targetY;
+        traceTrail(1);
+        clearTrail(2);
+        traceTrail(2);
+        EXPECT_EQ(std::memcmp(m.trail, fresh.trail, sizeof m.trail), 0);
+        followTrail(1);  // wipes a mark next to the monster
+    }
+
+    // A monster that sees the player every turn while it walks.
+    placePlayer(60, 55);
+    for (int turn = 0; turn < 5; ++turn) {
+        monsterTurn(1);
+        fresh.x = m.x;
+        fresh.y = m.y;
+        fresh.targetX = m.targetX;
+        fresh.targetY = m.targetY;
+        traceTrail(1);
+        clearTrail(2);
+        traceTrail(2);
+        EXPECT_EQ(std::memcmp(m.trail, fresh.trail, sizeof m.trail), 0) << "turn " << turn;
+    }
+}
+
+TEST_F(MonsterTurn, TrailKeptThroughDeathAndRefillIsEmptiedAtTheNextSighting) {
+    Monster& m = placeMonster(1, 20, 20);
+    m.targetX = 60;
+    m.targetY = 70;
+    traceTrail(1);
+    killAllMonsters();
+    level.levelNumber = 25;
+    wanderingMonsterCheck();  // the new monster of slot 1 keeps the old trail
+    ASSERT_TRUE(isLive(m));
+    EXPECT_EQ(trailAt(m, 60, 70), 2);
+    m.x = 41;
+    m.y = 41;
+    m.vision = 43;
+    monsterTurn(1);
+    ASSERT_EQ(m.alerted, 1);
+    int marked = 0;
+    for (int x = 0; x < kMapSize; ++x)
+        for (int y = 0; y < kMapSize; ++y) marked += trailAt(m, x, y) != 0;
+    EXPECT_EQ(marked, 1) << "an adjacent monster's line is the player's cell alone";
+    EXPECT_EQ(trailAt(m, 40, 40), 2);
+}
+
+TEST_F(MonsterTurn, LoadedTrailIsEmptiedWholeAtTheNextSighting) {
+    Monster& m = placeMonster(1, 44, 40);
+    monsterTurn(1);  // a sighting: the trail's box is now the short line to the player
+    for (const Position p : {Position{5, 5}, Position{79, 0}, Position{0, 79}, Position{70, 12}})
+        m.trail[cellIndex(p.x, p.y)] = 9;  // as a loaded game may hold them
+    forgetTrailBounds();
+    m.x = 44;
+    monsterTurn(1);
+    for (const Position p : {Position{5, 5}, Position{79, 0}, Position{0, 79}, Position{70, 12}})
+        EXPECT_EQ(trailAt(m, p.x, p.y), 0) << p.x << "," << p.y;
+}
+
+TEST_F(MonsterTurn, WanderingTurnsAwayFromEveryBlocker) {
+    struct Case {
+        const char* what;
+        std::int32_t tile;
+        bool occupied;
+        Position expected;
+    };
+    const Case cases[] = {
+        {"wall", TileCode::Wall, false, {21, 20}},
+        {"secret wall", TileCode::SecretWall, false, {21, 20}},
+        {"closed door", TileCode::DoorClosedNS, false, {21, 20}},
+        {"closed door across", TileCode::DoorClosedEW, false, {21, 20}},
+        {"another monster", TileCode::Floor, true, {21, 20}},
+        {"open door", TileCode::DoorOpenNS, false, {20, 19}},
+        {"water", TileCode::Water, false, {20, 19}},
+        {"stairs", TileCode::StairsDown, false, {20, 19}},
+    };
+    for (const Case& c : cases) {
+        openMap(1, 1, 78, 78);
+        level.tiles[cellIndex(20, 19)] = c.tile;
+        if (c.occupied) placeUnaware(2, 20, 19);
+        else monsterSlot(2).typeId = 0;
+        Monster& m = placeUnaware(1, 20, 20);
+        m.heading = Direction::North;
+        monsterTurn(1);
+        EXPECT_EQ(at(m), c.expected) << c.what;
+    }
+
+    // The player's own cell is never entered either.
+    openMap(1, 1, 78, 78);
+    monsterSlot(2).typeId = 0;
+    Monster& m = placeUnaware(1, 40, 41);
+    m.vision = 0;  // blind: it bumps into the player unaware
+    m.heading = Direction::North;
+    monsterTurn(1);
+    EXPECT_EQ(at(m), (Position{41, 41}));
 }

@@ -1,7 +1,6 @@
 #include "monsters/turns.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -35,86 +34,6 @@ void moveMonster(Monster& m, Position c) {
 void moveAndRecover(int slot, Position c) {
     moveMonster(monsterSlot(slot), c);
     regenerateMonster(slot);
-}
-
-// ---- Where a trail's marks lie ----------------------------------------------
-// Every sighting empties the whole 80x80 trail before drawing the new line, yet
-// the only marks a trail can hold are those of the last line drawn (following
-// the trail only wipes marks, and clearMonster wipes them all). So each slot
-// keeps the box around its last line and a sighting empties just that box. A
-// trail replaced from outside (a loaded game) is emptied whole at the next
-// sighting once forgetTrailBounds() has been called.
-
-// Columns minX..maxX by rows minY..maxY; empty while minX > maxX.
-struct Box {
-    int minX = kMapSize, maxX = -1, minY = kMapSize, maxY = -1;
-};
-
-struct TrailBox {
-    bool known = false;  // every mark of the slot's trail lies inside the box
-    Box box;
-};
-
-std::array<TrailBox, kMonsterSlots> trailBoxes;
-
-TrailBox& boxOf(int slot) { return trailBoxes[static_cast<std::size_t>(slot - 1)]; }
-
-void clearWholeTrail(Monster& m) {
-    for (int x = 0; x < kMapSize; ++x) std::fill_n(m.trail + cellIndex(x, 0), kMapSize, 0);
-}
-
-// Empties the trail, whole or within its box, and starts an empty box.
-void clearTrailMarks(int slot) {
-    TrailBox& marks = boxOf(slot);
-    Monster& m = monsterSlot(slot);
-    if (!marks.known) {
-        clearWholeTrail(m);
-    } else {
-        const Box& b = marks.box;
-        for (int x = b.minX; x <= b.maxX; ++x) std::fill_n(m.trail + cellIndex(x, b.minY), b.maxY - b.minY + 1, 0);
-    }
-    marks.known = true;
-    marks.box = Box{};
-}
-
-void markTrail(int slot, int x, int y, int value) {
-    monsterSlot(slot).trail[cellIndex(x, y)] = value;
-    Box& b = boxOf(slot).box;
-    b.minX = std::min(b.minX, x);
-    b.maxX = std::max(b.maxX, x);
-    b.minY = std::min(b.minY, y);
-    b.maxY = std::max(b.maxY, y);
-}
-
-// The line from the target to the cell next to the monster, written into an emptied trail.
-void drawTrail(int slot) {
-    clearTrailMarks(slot);
-    const Monster& m = monsterSlot(slot);
-    const int dx = std::abs(m.x - m.targetX);
-    const int dy = std::abs(m.y - m.targetY);
-    const int sx = m.targetX > m.x ? -1 : 1;
-    const int sy = m.targetY > m.y ? -1 : 1;
-    const bool alongX = dx >= dy;
-    const int n = alongX ? dx + 1 : dy + 1;
-    int e = alongX ? 2 * dy - dx : 2 * dx - dy;
-    int cx = m.targetX, cy = m.targetY;
-    for (int i = 2; i <= n; ++i) {
-        // The line walks through walls; only its cells on the map are kept.
-        if (onMap(cx, cy)) markTrail(slot, cx, cy, i);
-        if (e < 0) {
-            if (alongX) {
-                cx += sx;
-                e += 2 * dy;
-            } else {
-                cy += sy;
-                e += 2 * dx;
-            }
-        } else {
-            cx += sx;
-            cy += sy;
-            e += alongX ? 2 * (dy - dx) : 2 * (dx - dy);
-        }
-    }
 }
 
 bool seesPlayer(const Monster& m) {
@@ -208,17 +127,6 @@ MonsterAction unawareTurn(int slot) {
     return wander(slot);
 }
 
-MonsterAction actOnSight(int slot) {
-    Monster& m = monsterSlot(slot);
-    m.alerted = 0;
-    if (!seesPlayer(m)) return unawareTurn(slot);
-    m.alerted = 1;
-    m.targetX = player.x;
-    m.targetY = player.y;
-    drawTrail(slot);
-    return alertedTurn(slot);
-}
-
 // The noise as a whole number; a value beyond any int (only a damaged record) is held at the top.
 double roundedNoise(double noise) { return noise >= INT_MAX ? INT_MAX : roundHalfEven(noise); }
 
@@ -229,7 +137,15 @@ MonsterAction monsterTurn(int slot) {
     Monster& m = monsterSlot(slot);
     if (!isLive(m) || !onMap(m.x, m.y)) return MonsterAction::Stayed;
 
-    return actOnSight(slot);
+    m.alerted = 0;
+    if (seesPlayer(m)) {
+        m.alerted = 1;
+        m.targetX = player.x;
+        m.targetY = player.y;
+        traceTrail(slot);
+        return alertedTurn(slot);
+    }
+    return unawareTurn(slot);
 }
 
 void runMonsterTurns() {
@@ -240,17 +156,40 @@ void runMonsterTurns() {
 }
 
 void traceTrail(int slot) {
-    if (isSlot(slot)) drawTrail(slot);
+    if (!isSlot(slot)) return;
+    clearTrail(slot);
+    Monster& m = monsterSlot(slot);
+    const int dx = std::abs(m.x - m.targetX);
+    const int dy = std::abs(m.y - m.targetY);
+    const int sx = m.targetX > m.x ? -1 : 1;
+    const int sy = m.targetY > m.y ? -1 : 1;
+    const bool alongX = dx >= dy;
+    const int n = alongX ? dx + 1 : dy + 1;
+    int e = alongX ? 2 * dy - dx : 2 * dx - dy;
+    int cx = m.targetX, cy = m.targetY;
+    for (int i = 2; i <= n; ++i) {
+        // The line walks through walls; only its cells on the map are kept.
+        if (onMap(cx, cy)) m.trail[cellIndex(cx, cy)] = i;
+        if (e < 0) {
+            if (alongX) {
+                cx += sx;
+                e += 2 * dy;
+            } else {
+                cy += sy;
+                e += 2 * dx;
+            }
+        } else {
+            cx += sx;
+            cy += sy;
+            e += alongX ? 2 * (dy - dx) : 2 * (dx - dy);
+        }
+    }
 }
 
 void clearTrail(int slot) {
     if (!isSlot(slot)) return;
-    boxOf(slot).known = false;
-    clearTrailMarks(slot);
-}
-
-void forgetTrailBounds() {
-    for (TrailBox& box : trailBoxes) box.known = false;
+    Monster& m = monsterSlot(slot);
+    for (int x = 0; x < kMapSize; ++x) std::fill_n(m.trail + cellIndex(x, 0), kMapSize, 0);
 }
 
 Position followTrail(int slot) {

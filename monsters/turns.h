@@ -6,10 +6,6 @@
 void runMonsterTurns();
 void traceTrail(int slot);
 void clearTrail(int slot);
-// A sighting empties only the part of the trail that the last sighting wrote.
-// Whoever replaces the monster table wholesale (loading a game) calls this, so
-// that the next sighting of each monster empties its whole trail.
-void forgetTrailBounds();
 Position followTrail(int slot);
 Position followNoise(int x, int y);
 void regenerateMonster(int slot);

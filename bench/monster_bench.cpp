@@ -108,7 +108,6 @@ void countTurn(benchmark::State& state) {
     }
     level = *savedLevel;
     player = savedPlayer;
-    forgetTrailBounds();
     state.counters["alerted"] = alerted / 2;
     state.counters["blows"] = blows / 2;
 }

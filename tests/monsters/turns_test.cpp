@@ -10,7 +10,6 @@ class MonsterTurn : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        forgetTrailBounds();  // the trails of the fresh table, not those of an earlier test
         openMap(1, 1, 78, 78);
         level.levelNumber = 1;
         placePlayer(40, 40);
@@ -405,7 +404,6 @@ TEST_F(MonsterTurn, LoadedTrailIsEmptiedWholeAtTheNextSighting) {
     monsterTurn(1);  // a sighting: the trail's box is now the short line to the player
     for (const Position p : {Position{5, 5}, Position{79, 0}, Position{0, 79}, Position{70, 12}})
         m.trail[cellIndex(p.x, p.y)] = 9;  // as a loaded game may hold them
-    forgetTrailBounds();
     m.x = 44;
     monsterTurn(1);
     for (const Position p : {Position{5, 5}, Position{79, 0}, Position{0, 79}, Position{70, 12}})

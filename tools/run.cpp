@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -17,9 +18,36 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: gravemire-run --seed N (--keys FILE | --script TEXT) [--screen FILE] [--png FILE]\n"
+    "usage: gravemire-run --seed N (--keys FILE | --script TEXT) [--screen FILE] [--colors FILE] [--png FILE]\n"
     "  Plays the game headless from the seed and the key script, then prints the\n"
-    "  final screen (or writes it to --screen FILE) and optionally a PNG of it.\n";
+    "  final screen (or writes it to --screen FILE); --colors writes the colours of\n"
+    "  its text as runs per row, --png a picture of it.\n";
+
+// Each row as runs of one colour: "row 3: 1-80 FFFFFF/000000 ...".
+std::string colorRuns() {
+    std::ostringstream out;
+    out << std::hex << std::uppercase << std::setfill('0');
+    for (int row = 1; row <= kTextRows; ++row) {
+        out << std::dec << "row " << row << ":";
+        int first = 1;
+        for (int column = 2; column <= kTextColumns + 1; ++column) {
+            const TextCell a = screenCell(row, first);
+            const TextCell b = screenCell(row, column);
+            if (column <= kTextColumns && a.fg == b.fg && a.bg == b.bg) continue;
+            out << std::dec << ' ' << first << '-' << column - 1 << ' ' << std::hex << std::setw(6) << a.fg << '/'
+                << std::setw(6) << a.bg;
+            first = column;
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+bool writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    return static_cast<bool>(out);
+}
 
 int usage(std::string_view problem) {
     std::cerr << "gravemire-run: " << problem << "\n" << kUsage;
@@ -30,7 +58,7 @@ int usage(std::string_view problem) {
 
 int main(int argc, char** argv) {
     std::optional<std::uint32_t> seed;
-    std::string scriptText, screenPath, pngPath;
+    std::string scriptText, screenPath, colorsPath, pngPath;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -56,6 +84,8 @@ int main(int argc, char** argv) {
             haveScript = true;
         } else if (arg == "--screen" && hasValue) {
             screenPath = argv[++i];
+        } else if (arg == "--colors" && hasValue) {
+            colorsPath = argv[++i];
         } else if (arg == "--png" && hasValue) {
             pngPath = argv[++i];
         } else {
@@ -82,13 +112,13 @@ int main(int argc, char** argv) {
     const std::string text = screenText();
     if (screenPath.empty()) {
         std::cout << text;
-    } else {
-        std::ofstream out(screenPath, std::ios::binary);
-        out << text;
-        if (!out) {
-            std::cerr << "gravemire-run: cannot write " << screenPath << "\n";
-            return 1;
-        }
+    } else if (!writeFile(screenPath, text)) {
+        std::cerr << "gravemire-run: cannot write " << screenPath << "\n";
+        return 1;
+    }
+    if (!colorsPath.empty() && !writeFile(colorsPath, colorRuns())) {
+        std::cerr << "gravemire-run: cannot write " << colorsPath << "\n";
+        return 1;
     }
     if (!pngPath.empty() && !writePng(pngPath, page(visiblePageIndex()))) {
         std::cerr << "gravemire-run: cannot write " << pngPath << "\n";

@@ -65,3 +65,16 @@ TEST(ScriptedRunner, RefusesBadArguments) {
 TEST(ScriptedRunner, UsedUpScriptEndsCleanly) {
     EXPECT_EQ(runRunner("--seed 3 --script 'S'").status, 0);
 }
+
+TEST(ScriptedRunner, WritesTheColoursOfTheScreenAsRuns) {
+    const std::string path = std::string(::testing::TempDir()) + "gravemire-colors.txt";
+    EXPECT_EQ(runRunner("--seed 9 --script 'Space n Enter \"Hero\" Enter Q' --colors " + path).status, 0);
+    std::ifstream file(path);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(file, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 60u);
+    EXPECT_EQ(rows[0].rfind("row 1: 1-", 0), 0u);
+    // The message box frame is yellow on black from column 2 to 58.
+    EXPECT_NE(rows[44].find(" 2-58 FFFF00/000000"), std::string::npos) << rows[44];
+    std::remove(path.c_str());
+}

@@ -155,21 +155,21 @@ constexpr std::array<NaturalAttackRow, 8> kNaturalAttacks{{
     {4057, "Magic", 50},
 }};
 
+// The attack range a monster launcher gives; its ammunition is the player counterpart's.
 struct LauncherRow {
     std::int32_t weapon;
-    std::int32_t ammunition;
     std::int32_t attackRange;
 };
 
 constexpr std::array<LauncherRow, 8> kLaunchers{{
-    {4042, 73, 2},
-    {4043, 72, 4},
-    {4044, 72, 6},
-    {4045, 72, 8},
-    {4046, 72, 10},
-    {4047, 71, 4},
-    {4048, 71, 6},
-    {4049, 71, 8},
+    {4042, 2},
+    {4043, 4},
+    {4044, 6},
+    {4045, 8},
+    {4046, 10},
+    {4047, 4},
+    {4048, 6},
+    {4049, 8},
 }};
 
 template <typename Row, std::size_t N>
@@ -407,7 +407,7 @@ void generateMonsterSupplies(int slot) {
     clearItem(m.supplies);
     if (const LauncherRow* launcher = findLauncher(m.weapon.typeId)) {
         m.supplies.category = ItemCategory::Ammunition;
-        m.supplies.typeId = launcher->ammunition;
+        m.supplies.typeId = ammunitionForLauncher(m.weapon.typeId - kFirstMonsterWeapon + 601);
         generateAmmunition(m.supplies);
         m.attackRange = launcher->attackRange;
     } else {

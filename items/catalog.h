@@ -302,8 +302,6 @@ inline constexpr std::array<NamedType, 22> kScrolls{{
 }  // namespace catalog
 
 // Catalog rows by type number, nullptr for a number the catalog does not hold.
-// Monster gear reads the same rows: weapon 4000 + k is weaponRow(600 + k), armor
-// 3000 + k is armorRow(700 + k).
 const catalog::SupplyRow* supplyRow(int typeId);
 const catalog::WeaponRow* weaponRow(int typeId);
 const catalog::ArmorRow* armorRow(int typeId);   // 701..707
@@ -316,6 +314,9 @@ std::int32_t Player::*bonusKindField(int code);
 std::string_view bonusKindLabel(int code);  // empty outside 1..31
 // The ammunition type a weapon shoots, 0 when it is no launcher.
 int ammunitionForLauncher(int weaponTypeId);
+// The player type a piece of monster gear stands for: weapon 4001..4049 is
+// 601..649, armor 3001..3007 is 701..707; 0 for natural attacks, hides and the rest.
+int playerCounterpart(const Item& item);
 
 void scatterItems();
 void placeRandomItem(int x, int y);

@@ -106,34 +106,32 @@ constexpr std::array<EggName, 5> kEggNames{{
     {2027, "Vyxa the Flame Angel"},
 }};
 
-// Natural hides set only their name and armor class.
+// Monster armor keeps its own names (3001 lacks the player row's leading space);
+// 3001..3007 take their values from the player counterpart's row, natural hides
+// set only a name and an armor class.
 struct MonsterArmorRow {
     std::int32_t typeId;
     std::string_view name;
-    std::int32_t armorClass;
-    bool natural;
-    std::int32_t strengthNeeded;
-    std::int32_t weight;
+    std::int32_t naturalArmorClass;
 };
 
-constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
-    {3001, "Leather Armor", 2, false, 50, 1},
-    {3002, "Cuirboli Armor", 3, false, 80, 2},
-    {3003, "Ring Armor", 4, false, 100, 3},
-    {3004, "Brigantine Armor", 5, false, 140, 4},
-    {3005, "Chain Armor", 6, false, 160, 5},
-    {3006, "Scale Armor", 7, false, 200, 6},
-    {3007, "Plate Armor", 8, false, 250, 7},
-    {3008, "Hide Armor", 3, true, 0, 0},
-    {3009, "Scales Armor", 4, true, 0, 0},
-    {3010, "Energy Armor", 9, true, 0, 0},
-    {3011, "Fur Armor", 1, true, 0, 0},
-    {3012, "Feather Armor", 2, true, 0, 0},
-    {3013, "Rock Armor", 10, true, 0, 0},
-}};
+constexpr std::int32_t kFromCounterpart = 0;
 
-// Monster weapon 4000 + k is player weapon 600 + k.
-constexpr std::int32_t kFirstMonsterWeapon = 4001;
+constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
+    {3001, "Leather Armor", kFromCounterpart},
+    {3002, "Cuirboli Armor", kFromCounterpart},
+    {3003, "Ring Armor", kFromCounterpart},
+    {3004, "Brigantine Armor", kFromCounterpart},
+    {3005, "Chain Armor", kFromCounterpart},
+    {3006, "Scale Armor", kFromCounterpart},
+    {3007, "Plate Armor", kFromCounterpart},
+    {3008, "Hide Armor", 3},
+    {3009, "Scales Armor", 4},
+    {3010, "Energy Armor", 9},
+    {3011, "Fur Armor", 1},
+    {3012, "Feather Armor", 2},
+    {3013, "Rock Armor", 10},
+}};
 
 // A damage cap of kCapByStrength is the wielder's strength / 4.
 constexpr std::int32_t kCapByStrength = -1;
@@ -342,10 +340,12 @@ void generateMonsterArmor(Item& item) {
 
     if (const MonsterArmorRow* row = findRow(kMonsterArmor, item.typeId)) {
         name = row->name;
-        item.props[word::armor::armorClass] = row->armorClass;
-        if (!row->natural) {
-            item.props[word::armor::strengthNeeded] = row->strengthNeeded;
-            item.props[word::armor::weight] = row->weight;
+        if (const catalog::ArmorRow* counterpart = armorRow(playerCounterpart(item))) {
+            item.props[word::armor::armorClass] = counterpart->armorClass;
+            item.props[word::armor::strengthNeeded] = counterpart->strengthNeeded;
+            item.props[word::armor::weight] = counterpart->weight;
+        } else {
+            item.props[word::armor::armorClass] = row->naturalArmorClass;
         }
     }
     if (item.props[word::armor::cursed] != 0) {
@@ -373,9 +373,7 @@ void generateMonsterWeapon(Item& item, Monster& monster) {
         damageBonus = cursedWeaponBonus(damageBonus, t);
     }
 
-    const catalog::WeaponRow* counterpart =
-        item.typeId >= kFirstMonsterWeapon ? weaponRow(item.typeId - kFirstMonsterWeapon + 601) : nullptr;
-    if (item.typeId <= kFirstMonsterWeapon + 48 && counterpart != nullptr) {
+    if (const catalog::WeaponRow* counterpart = weaponRow(playerCounterpart(item))) {
         name = counterpart->name;
         item.props[word::weapon::hands] = counterpart->hands;
         item.props[word::weapon::damage] = counterpart->damage;
@@ -407,7 +405,7 @@ void generateMonsterSupplies(int slot) {
     clearItem(m.supplies);
     if (const LauncherRow* launcher = findLauncher(m.weapon.typeId)) {
         m.supplies.category = ItemCategory::Ammunition;
-        m.supplies.typeId = ammunitionForLauncher(m.weapon.typeId - kFirstMonsterWeapon + 601);
+        m.supplies.typeId = ammunitionForLauncher(playerCounterpart(m.weapon));
         generateAmmunition(m.supplies);
         m.attackRange = launcher->attackRange;
     } else {

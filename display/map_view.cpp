@@ -10,6 +10,7 @@
 #include "display/messages.h"
 #include "display/sight.h"
 #include "display/status_line.h"
+#include "items/catalog.h"
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -355,22 +356,6 @@ void drawPlayer() {
     print(std::string_view(&kPlayerGlyph, 1));
 }
 
-// What a quest item sets and pays when the player steps on it.
-struct QuestReward {
-    std::int32_t category;
-    std::int32_t Player::*found;
-    std::int32_t Player::*modifier;
-};
-
-constexpr std::array<QuestReward, 6> kQuestRewards{{
-    {ItemCategory::Crown, &Player::foundCrown, &Player::magicAttackMod},
-    {ItemCategory::RedOrb, &Player::foundRedOrb, &Player::toHitMod},
-    {ItemCategory::BlueOrb, &Player::foundBlueOrb, &Player::damageMod},
-    {ItemCategory::GreenOrb, &Player::foundGreenOrb, &Player::defenseMod},
-    {ItemCategory::YellowOrb, &Player::foundYellowOrb, &Player::armorMod},
-    {ItemCategory::WhiteOrb, &Player::foundWhiteOrb, &Player::magicDefenseMod},
-}};
-
 constexpr int kQuestExperience = 1000, kQuestModifier = 10;
 constexpr std::int32_t kSomeCoins = 104, kBagOfCoins = 105;
 
@@ -381,11 +366,11 @@ void addTo(std::int32_t& field, std::int32_t amount) {
                                                                std::numeric_limits<std::int32_t>::max()));
 }
 
-void payQuestItem(Item& item, const QuestReward& reward) {
+void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
     player.*reward.found = 1;
     addTo(player.experience, kQuestExperience);
     addTo(player.totalExperience, kQuestExperience);
-    addTo(player.*reward.modifier, kQuestModifier);
+    addTo(player.*reward.rewarded, kQuestModifier);
     item.category = ItemCategory::Empty;  // the rest of the record is left as it lay
 }
 
@@ -452,8 +437,8 @@ void announceCell() {
     if (item.category > 0) {
         const std::int32_t code = itemKind(item);
         const std::string text = trimSpaces(itemName(item));
-        const auto quest = std::ranges::find(kQuestRewards, code, &QuestReward::category);
-        if (quest != kQuestRewards.end()) {
+        const auto quest = std::ranges::find(catalog::kQuestItems, code, &catalog::QuestItemRow::category);
+        if (quest != catalog::kQuestItems.end()) {
             payQuestItem(item, *quest);
         } else if (code == kSomeCoins || code == kBagOfCoins) {
             pickUpCoins(item);

@@ -299,6 +299,26 @@ inline constexpr std::array<NamedType, 22> kScrolls{{
     {1022, "Scroll of Teleport"},
 }};
 
+// The six quest items: the depth each lies on until found, the Player flag that
+// records the find, the Player modifier the find raises, and the inventory line.
+struct QuestItemRow {
+    std::int32_t category;
+    int depth;
+    std::int32_t Player::*found;
+    std::int32_t Player::*rewarded;
+    std::string_view label;
+};
+
+// In the order of the inventory screen.
+inline constexpr std::array<QuestItemRow, 6> kQuestItems{{
+    {ItemCategory::Crown, 25, &Player::foundCrown, &Player::magicAttackMod, "Found Crown:      "},
+    {ItemCategory::RedOrb, 1, &Player::foundRedOrb, &Player::toHitMod, "Found Red Orb:    "},
+    {ItemCategory::BlueOrb, 5, &Player::foundBlueOrb, &Player::damageMod, "Found Blue Orb:   "},
+    {ItemCategory::GreenOrb, 10, &Player::foundGreenOrb, &Player::defenseMod, "Found Green Orb:  "},
+    {ItemCategory::YellowOrb, 15, &Player::foundYellowOrb, &Player::armorMod, "Found Yellow Orb: "},
+    {ItemCategory::WhiteOrb, 20, &Player::foundWhiteOrb, &Player::magicDefenseMod, "Found White Orb:  "},
+}};
+
 }  // namespace catalog
 
 // Catalog rows by type number, nullptr for a number the catalog does not hold.

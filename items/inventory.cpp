@@ -257,20 +257,6 @@ void runAction(const InventoryAction& action) {
     }
 }
 
-struct QuestLine {
-    std::string_view label;
-    std::int32_t Player::*found;
-};
-
-constexpr std::array<QuestLine, 6> kQuestLines{{
-    {"Found Crown:      ", &Player::foundCrown},
-    {"Found Red Orb:    ", &Player::foundRedOrb},
-    {"Found Blue Orb:   ", &Player::foundBlueOrb},
-    {"Found Green Orb:  ", &Player::foundGreenOrb},
-    {"Found Yellow Orb: ", &Player::foundYellowOrb},
-    {"Found White Orb:  ", &Player::foundWhiteOrb},
-}};
-
 constexpr std::array<std::string_view, kEquipmentSlots> kSlotLabels{
     "1 Right hand: ", "2 Left hand: ", "3 Armor: ", "4 Ring Right: ", "5 Ring Left: ", "6 Neck: ", "7 Light: ",
 };
@@ -304,10 +290,10 @@ void inventoryCommand() {
 void drawInventoryScreen() {
     setColor(kWhite, kBlack);
     clearScreen();
-    for (std::size_t i = 0; i < kQuestLines.size(); ++i) {
+    for (std::size_t i = 0; i < catalog::kQuestItems.size(); ++i) {
         locate(4 + 2 * static_cast<int>(i), 2);
-        print(kQuestLines[i].label);
-        print(player.*kQuestLines[i].found == 1 ? "Yes" : "No");
+        print(catalog::kQuestItems[i].label);
+        print(player.*catalog::kQuestItems[i].found == 1 ? "Yes" : "No");
     }
     for (int slot = 1; slot <= kEquipmentSlots; ++slot) {
         printLabelled(2 + 2 * slot, 40, kSlotLabels[static_cast<std::size_t>(slot - 1)], equipmentSlot(slot));

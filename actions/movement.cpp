@@ -98,9 +98,7 @@ bool isSolid(std::int32_t tile) { return tile == TileCode::Wall || tile == TileC
 
 void regenerate() {
     if (!percentChance(player.recovery)) return;
-    // Added wide: hit points from a save may sit at the top of int32.
-    const std::int64_t healed = std::int64_t{player.hitPoints} + randomRange(1, 10);
-    player.hitPoints = static_cast<std::int32_t>(std::min<std::int64_t>(healed, player.maxHitPoints));
+    healUpTo(player.hitPoints, randomRange(1, 10), player.maxHitPoints);
 }
 
 }  // namespace

@@ -368,8 +368,7 @@ void addTo(std::int32_t& field, std::int32_t amount) {
 
 void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
     player.*reward.found = 1;
-    addTo(player.experience, kQuestExperience);
-    addTo(player.totalExperience, kQuestExperience);
+    gainExperience(kQuestExperience);
     addTo(player.*reward.rewarded, kQuestModifier);
     item.category = ItemCategory::Empty;  // the rest of the record is left as it lay
 }
@@ -377,8 +376,7 @@ void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
 void pickUpCoins(Item& item) {
     const std::int32_t coins = item.props[word::supply::quantity];
     addTo(player.coins, coins);
-    addTo(player.experience, coins);
-    addTo(player.totalExperience, coins);
+    gainExperience(coins);
     clearItem(item);
 }
 

@@ -78,11 +78,6 @@ bool isJewelSlot(const Item& item) {
     return &item == &player.ringRight || &item == &player.ringLeft || &item == &player.neck;
 }
 
-void payExperience(int amount) {
-    player.experience += amount;
-    player.totalExperience += amount;
-}
-
 // ---- details screen ----
 
 std::string number(int n) { return std::to_string(n); }
@@ -365,7 +360,7 @@ void evaluateItem(Item& item) {
         showNotice("Evaluation failed.");
         return;
     }
-    payExperience(difficulty);
+    gainExperience(difficulty);
     markEvaluated(item);
 }
 
@@ -374,7 +369,7 @@ void markEvaluated(Item& item) {
     if (words == nullptr) return;
     item.props[words->evaluated] = 1;
     if (isJewel(item)) {
-        payExperience(item.props[word::jewel::expValue]);
+        gainExperience(item.props[word::jewel::expValue]);
         item.props[word::jewel::expValue] = 0;
     }
 }

@@ -210,8 +210,7 @@ void regenerateMonster(int slot) {
     if (!isSlot(slot)) return;
     Monster& m = monsterSlot(slot);
     if (!percentChance(m.regenChance)) return;
-    const std::int64_t healed = static_cast<std::int64_t>(m.hitPoints) + randomRange(1, 10);
-    m.hitPoints = static_cast<std::int32_t>(std::min<std::int64_t>(healed, m.maxHitPoints));
+    healUpTo(m.hitPoints, randomRange(1, 10), m.maxHitPoints);
 }
 
 bool isBadlyHurt(int slot) {

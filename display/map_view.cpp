@@ -11,6 +11,7 @@
 #include "display/sight.h"
 #include "display/status_line.h"
 #include "items/catalog.h"
+#include "monsters/monster.h"
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -111,7 +112,7 @@ struct MonsterLook {
     std::uint32_t color;
 };
 
-constexpr int kFirstMonsterType = 2001, kLastMonsterType = 2052, kCapitalTypes = 26;
+constexpr int kCapitalTypes = 26;
 
 // Glyphs follow the type: "A" to "Z", then "a" to "z".
 constexpr std::array kMonsterLooks = std::to_array<MonsterLook>({

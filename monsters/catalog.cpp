@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "items/catalog.h"
+#include "monsters/monster.h"
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -30,7 +31,7 @@ struct MonsterTypeRow {
 
 constexpr std::int32_t D = kDrawn, W = kRangeByWeapon;
 
-constexpr std::array<MonsterTypeRow, 52> kMonsterTypes{{
+constexpr std::array<MonsterTypeRow, kLastMonsterType - kFirstMonsterType + 1> kMonsterTypes{{
     {2001, "Dark Angel", D, D, true, W, true},
     {2002, "Giant Bat", 3011, 4050, false, W, false},
     {2003, "Giants Scorpion", 3009, 4055, false, W, false},
@@ -87,11 +88,11 @@ constexpr std::array<MonsterTypeRow, 52> kMonsterTypes{{
 
 constexpr bool typesInOrder() {
     for (std::size_t i = 0; i < kMonsterTypes.size(); ++i) {
-        if (kMonsterTypes[i].typeId != 2001 + static_cast<std::int32_t>(i)) return false;
+        if (kMonsterTypes[i].typeId != kFirstMonsterType + static_cast<std::int32_t>(i)) return false;
     }
     return true;
 }
-static_assert(typesInOrder(), "one row per type, 2001..2052 in order");
+static_assert(typesInOrder(), "one row per type, in order");
 
 struct EggName {
     std::int32_t typeId;
@@ -313,7 +314,7 @@ void createMonster(int slot) {
     m.heading = randomRange(1, 8);
     m.x = cell.x;
     m.y = cell.y;
-    m.typeId = randomRange(2001, 2052);
+    m.typeId = randomRange(kFirstMonsterType, kLastMonsterType);
 
     rollAttributes(m, t);
     m.vision = randomRange(1, 43);

@@ -8,9 +8,11 @@
 #include "state/item.h"
 
 inline constexpr int kMonsterSlots = 15;
+// The monster types, one catalog row each.
+inline constexpr int kFirstMonsterType = 2001, kLastMonsterType = 2052;
 
 struct Monster {
-    std::int32_t typeId;  // 2001..2052; 0 or less marks an empty slot
+    std::int32_t typeId;  // kFirstMonsterType..kLastMonsterType; 0 or less marks an empty slot
     std::int32_t strength;
     std::int32_t endurance;
     std::int32_t dexterity;

@@ -203,27 +203,7 @@ const GlyphEntry* glyphEntry(int code) {
     return e.known ? &e : nullptr;
 }
 
-char glyphOf(int code) {
-    if (const GlyphEntry* e = glyphEntry(code)) return e->glyph;
-    postMessage("Unknown tile: " + std::to_string(code));
-    return kUnknownGlyph;
-}
-
-std::uint32_t colorOf(int code) {
-    const GlyphEntry* e = glyphEntry(code);
-    return e != nullptr ? e->color : kWhite;
-}
-
 bool isMonsterType(int typeId) { return typeId >= kFirstMonsterType && typeId <= kLastMonsterType; }
-
-char monsterGlyphOf(int typeId) {
-    if (!isMonsterType(typeId)) {
-        postMessage("Unknown mon tile: " + std::to_string(typeId));
-        return kUnknownGlyph;
-    }
-    const int n = typeId - kFirstMonsterType;
-    return static_cast<char>(n < kCapitalTypes ? 'A' + n : 'a' + (n - kCapitalTypes));
-}
 
 // inSight of every cell around the player, worked out once per render instead
 // of for each layer of each drawn cell. Beyond the vision radius nothing is in
@@ -268,14 +248,14 @@ Look cellLook(int x, int y, bool visible) {
     const int i = cellIndex(x, y);
     const std::int32_t tile = level.tiles[i];
     const bool stairs = tile == TileCode::StairsUp || tile == TileCode::StairsDown;
-    Look look{glyphOf(tile), stairs || visible ? colorOf(tile) : kRememberedTile};
+    Look look{tileGlyph(tile), stairs || visible ? tileColor(tile) : kRememberedTile};
     const TrapCell& trap = level.traps[i];
     if (trap.armed == 1 && trap.found == 1) look = {kFoundTrapGlyph, kFoundTrap};
     const Item& item = level.floorItems[i];
     if (item.category != ItemCategory::Empty) {
         if (visible) {
             const std::int32_t kind = itemKind(item);
-            look = {glyphOf(kind), colorOf(kind)};
+            look = {tileGlyph(kind), tileColor(kind)};
         } else {
             look = {kRememberedItemGlyph, kRememberedItem};
         }
@@ -283,7 +263,7 @@ Look cellLook(int x, int y, bool visible) {
     if (visible) {
         if (const int slot = monsterAt(x, y); slot != 0) {
             const std::int32_t type = monsterSlot(slot).typeId;
-            look = {monsterGlyphOf(type), monsterColor(type)};
+            look = {monsterGlyph(type), monsterColor(type)};
         }
     }
     return look;
@@ -418,11 +398,25 @@ void renderScreen() {
     setWorkPage(0);
 }
 
-std::string tileGlyph(int code) { return std::string(1, glyphOf(code)); }
+char tileGlyph(int code) {
+    if (const GlyphEntry* e = glyphEntry(code)) return e->glyph;
+    postMessage("Unknown tile: " + std::to_string(code));
+    return kUnknownGlyph;
+}
 
-std::uint32_t tileColor(int code) { return colorOf(code); }
+std::uint32_t tileColor(int code) {
+    const GlyphEntry* e = glyphEntry(code);
+    return e != nullptr ? e->color : kWhite;
+}
 
-std::string monsterGlyph(int typeId) { return std::string(1, monsterGlyphOf(typeId)); }
+char monsterGlyph(int typeId) {
+    if (!isMonsterType(typeId)) {
+        postMessage("Unknown mon tile: " + std::to_string(typeId));
+        return kUnknownGlyph;
+    }
+    const int n = typeId - kFirstMonsterType;
+    return static_cast<char>(n < kCapitalTypes ? 'A' + n : 'a' + (n - kCapitalTypes));
+}
 
 std::uint32_t monsterColor(int typeId) {
     if (!isMonsterType(typeId)) return kRed;

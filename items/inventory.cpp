@@ -198,7 +198,7 @@ void evaluateSlot(int slot) {
     if (isEvaluated(item) != 0) return;
     evaluateItem(item);
     // A worn jewel starts to count the moment it is known.
-    if (slot >= 4 && slot <= 6 && isEvaluated(item) != 0) applyJewelBonus(item);
+    if (isJewelSlot(item) && isEvaluated(item) != 0) applyJewelBonus(item);
 }
 
 void examineSlot(int slot) { examineItem(equipmentSlot(slot)); }

@@ -103,6 +103,8 @@ Monster& monsterSlot(int slot);
 bool isLive(const Monster& m);
 
 void clearMonster(Monster& monster);
+// Zeroes the trail on the map cells.
+void clearTrailCells(Monster& monster);
 void clearAllMonsters();
 // Slot number of the first live monster on the cell, in slot order, or 0.
 int monsterAt(int x, int y);

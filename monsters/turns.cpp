@@ -171,8 +171,7 @@ void traceTrail(int slot) {
 
 void clearTrail(int slot) {
     if (!isSlot(slot)) return;
-    Monster& m = monsterSlot(slot);
-    for (int x = 0; x < kMapSize; ++x) std::fill_n(m.trail + cellIndex(x, 0), kMapSize, 0);
+    clearTrailCells(monsterSlot(slot));
 }
 
 Position followTrail(int slot) {

@@ -10,6 +10,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kFirstLauncher = 642, kLastLauncher = 649;  // the sling, the bows, the crossbows
 constexpr int kDryStepNoise = 0, kLoudStepNoise = 4;
 
 // The first hand holding a weapon decides the attack (the left is looked at only
@@ -98,9 +98,7 @@ bool isSolid(std::int32_t tile) { return tile == TileCode::Wall || tile == TileC
 
 void regenerate() {
     if (!percentChance(player.recovery)) return;
-    // Added wide: hit points from a save may sit at the top of int32.
-    const std::int64_t healed = std::int64_t{player.hitPoints} + randomRange(1, 10);
-    player.hitPoints = static_cast<std::int32_t>(std::min<std::int64_t>(healed, player.maxHitPoints));
+    healUpTo(player.hitPoints, randomRange(1, 10), player.maxHitPoints);
 }
 
 }  // namespace
@@ -128,4 +126,5 @@ void moveTo(int x, int y) {
     regenerate();
 }
 
-int isLauncher(int typeId) { return typeId >= kFirstLauncher && typeId <= kLastLauncher ? 1 : 0; }
+// The ammunition table says which weapons shoot.
+int isLauncher(int typeId) { return ammunitionForLauncher(typeId) != 0 ? 1 : 0; }

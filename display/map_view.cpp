@@ -10,6 +10,8 @@
 #include "display/messages.h"
 #include "display/sight.h"
 #include "display/status_line.h"
+#include "items/catalog.h"
+#include "monsters/monster.h"
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -110,7 +112,7 @@ struct MonsterLook {
     std::uint32_t color;
 };
 
-constexpr int kFirstMonsterType = 2001, kLastMonsterType = 2052, kCapitalTypes = 26;
+constexpr int kCapitalTypes = 26;
 
 // Glyphs follow the type: "A" to "Z", then "a" to "z".
 constexpr std::array kMonsterLooks = std::to_array<MonsterLook>({
@@ -201,27 +203,7 @@ const GlyphEntry* glyphEntry(int code) {
     return e.known ? &e : nullptr;
 }
 
-char glyphOf(int code) {
-    if (const GlyphEntry* e = glyphEntry(code)) return e->glyph;
-    postMessage("Unknown tile: " + std::to_string(code));
-    return kUnknownGlyph;
-}
-
-std::uint32_t colorOf(int code) {
-    const GlyphEntry* e = glyphEntry(code);
-    return e != nullptr ? e->color : kWhite;
-}
-
 bool isMonsterType(int typeId) { return typeId >= kFirstMonsterType && typeId <= kLastMonsterType; }
-
-char monsterGlyphOf(int typeId) {
-    if (!isMonsterType(typeId)) {
-        postMessage("Unknown mon tile: " + std::to_string(typeId));
-        return kUnknownGlyph;
-    }
-    const int n = typeId - kFirstMonsterType;
-    return static_cast<char>(n < kCapitalTypes ? 'A' + n : 'a' + (n - kCapitalTypes));
-}
 
 // inSight of every cell around the player, worked out once per render instead
 // of for each layer of each drawn cell. Beyond the vision radius nothing is in
@@ -266,14 +248,14 @@ Look cellLook(int x, int y, bool visible) {
     const int i = cellIndex(x, y);
     const std::int32_t tile = level.tiles[i];
     const bool stairs = tile == TileCode::StairsUp || tile == TileCode::StairsDown;
-    Look look{glyphOf(tile), stairs || visible ? colorOf(tile) : kRememberedTile};
+    Look look{tileGlyph(tile), stairs || visible ? tileColor(tile) : kRememberedTile};
     const TrapCell& trap = level.traps[i];
     if (trap.armed == 1 && trap.found == 1) look = {kFoundTrapGlyph, kFoundTrap};
     const Item& item = level.floorItems[i];
     if (item.category != ItemCategory::Empty) {
         if (visible) {
             const std::int32_t kind = itemKind(item);
-            look = {glyphOf(kind), colorOf(kind)};
+            look = {tileGlyph(kind), tileColor(kind)};
         } else {
             look = {kRememberedItemGlyph, kRememberedItem};
         }
@@ -281,7 +263,7 @@ Look cellLook(int x, int y, bool visible) {
     if (visible) {
         if (const int slot = monsterAt(x, y); slot != 0) {
             const std::int32_t type = monsterSlot(slot).typeId;
-            look = {monsterGlyphOf(type), monsterColor(type)};
+            look = {monsterGlyph(type), monsterColor(type)};
         }
     }
     return look;
@@ -355,22 +337,6 @@ void drawPlayer() {
     print(std::string_view(&kPlayerGlyph, 1));
 }
 
-// What a quest item sets and pays when the player steps on it.
-struct QuestReward {
-    std::int32_t category;
-    std::int32_t Player::*found;
-    std::int32_t Player::*modifier;
-};
-
-constexpr std::array<QuestReward, 6> kQuestRewards{{
-    {ItemCategory::Crown, &Player::foundCrown, &Player::magicAttackMod},
-    {ItemCategory::RedOrb, &Player::foundRedOrb, &Player::toHitMod},
-    {ItemCategory::BlueOrb, &Player::foundBlueOrb, &Player::damageMod},
-    {ItemCategory::GreenOrb, &Player::foundGreenOrb, &Player::defenseMod},
-    {ItemCategory::YellowOrb, &Player::foundYellowOrb, &Player::armorMod},
-    {ItemCategory::WhiteOrb, &Player::foundWhiteOrb, &Player::magicDefenseMod},
-}};
-
 constexpr int kQuestExperience = 1000, kQuestModifier = 10;
 constexpr std::int32_t kSomeCoins = 104, kBagOfCoins = 105;
 
@@ -381,19 +347,17 @@ void addTo(std::int32_t& field, std::int32_t amount) {
                                                                std::numeric_limits<std::int32_t>::max()));
 }
 
-void payQuestItem(Item& item, const QuestReward& reward) {
+void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
     player.*reward.found = 1;
-    addTo(player.experience, kQuestExperience);
-    addTo(player.totalExperience, kQuestExperience);
-    addTo(player.*reward.modifier, kQuestModifier);
+    gainExperience(kQuestExperience);
+    addTo(player.*reward.rewarded, kQuestModifier);
     item.category = ItemCategory::Empty;  // the rest of the record is left as it lay
 }
 
 void pickUpCoins(Item& item) {
     const std::int32_t coins = item.props[word::supply::quantity];
     addTo(player.coins, coins);
-    addTo(player.experience, coins);
-    addTo(player.totalExperience, coins);
+    gainExperience(coins);
     clearItem(item);
 }
 
@@ -434,11 +398,25 @@ void renderScreen() {
     setWorkPage(0);
 }
 
-std::string tileGlyph(int code) { return std::string(1, glyphOf(code)); }
+char tileGlyph(int code) {
+    if (const GlyphEntry* e = glyphEntry(code)) return e->glyph;
+    postMessage("Unknown tile: " + std::to_string(code));
+    return kUnknownGlyph;
+}
 
-std::uint32_t tileColor(int code) { return colorOf(code); }
+std::uint32_t tileColor(int code) {
+    const GlyphEntry* e = glyphEntry(code);
+    return e != nullptr ? e->color : kWhite;
+}
 
-std::string monsterGlyph(int typeId) { return std::string(1, monsterGlyphOf(typeId)); }
+char monsterGlyph(int typeId) {
+    if (!isMonsterType(typeId)) {
+        postMessage("Unknown mon tile: " + std::to_string(typeId));
+        return kUnknownGlyph;
+    }
+    const int n = typeId - kFirstMonsterType;
+    return static_cast<char>(n < kCapitalTypes ? 'A' + n : 'a' + (n - kCapitalTypes));
+}
 
 std::uint32_t monsterColor(int typeId) {
     if (!isMonsterType(typeId)) return kRed;
@@ -452,8 +430,8 @@ void announceCell() {
     if (item.category > 0) {
         const std::int32_t code = itemKind(item);
         const std::string text = trimSpaces(itemName(item));
-        const auto quest = std::ranges::find(kQuestRewards, code, &QuestReward::category);
-        if (quest != kQuestRewards.end()) {
+        const auto quest = std::ranges::find(catalog::kQuestItems, code, &catalog::QuestItemRow::category);
+        if (quest != catalog::kQuestItems.end()) {
             payQuestItem(item, *quest);
         } else if (code == kSomeCoins || code == kBagOfCoins) {
             pickUpCoins(item);

@@ -7,9 +7,10 @@
 
 void refreshView();
 void renderScreen();
-std::string tileGlyph(int code);
+// A glyph lookup of an unknown code posts a message and gives glyph 1.
+char tileGlyph(int code);
 std::uint32_t tileColor(int code);
-std::string monsterGlyph(int typeId);
+char monsterGlyph(int typeId);
 std::uint32_t monsterColor(int typeId);
 void announceCell();
 // Vertical offset of the view for a player on map row py.

@@ -50,27 +50,8 @@ int blocksSight(int x, int y) {
 }
 
 int lineOfSight(int x1, int y1, int x2, int y2) {
-    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    const int sx = x1 > x2 ? -1 : 1, sy = y1 > y2 ? -1 : 1;
-    const bool alongX = dx >= dy;
-    const int steps = alongX ? dx + 1 : dy + 1;
-    const int straightGain = alongX ? 2 * dy : 2 * dx;
-    const int diagonalGain = alongX ? 2 * (dy - dx) : 2 * (dx - dy);
-    int error = alongX ? 2 * dy - dx : 2 * dx - dy;
-    int x = x1, y = y1;
     // The start cell is tested and the end cell never is: a wall itself is visible.
-    for (int i = 1; i < steps; ++i) {
-        if (blocksSight(x, y)) return 0;
-        if (error < 0) {
-            if (alongX) x += sx; else y += sy;
-            error += straightGain;
-        } else {
-            x += sx;
-            y += sy;
-            error += diagonalGain;
-        }
-    }
-    return 1;
+    return walkLine(x1, y1, x2, y2, [](int x, int y) { return blocksSight(x, y) == 0; }) ? 1 : 0;
 }
 
 int visionRadius() {

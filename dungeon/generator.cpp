@@ -135,21 +135,6 @@ void maybeLockDoor(int x, int y) {
     door.lockStrength = randomRange(1, 100) + level.levelNumber;
 }
 
-struct QuestItemPlace {
-    int depth;
-    std::int32_t category;
-    std::int32_t Player::*found;
-};
-
-constexpr std::array<QuestItemPlace, 6> kQuestItemPlaces{{
-    {1, ItemCategory::RedOrb, &Player::foundRedOrb},
-    {5, ItemCategory::BlueOrb, &Player::foundBlueOrb},
-    {10, ItemCategory::GreenOrb, &Player::foundGreenOrb},
-    {15, ItemCategory::YellowOrb, &Player::foundYellowOrb},
-    {20, ItemCategory::WhiteOrb, &Player::foundWhiteOrb},
-    {25, ItemCategory::Crown, &Player::foundCrown},
-}};
-
 // --- hidden rooms ---
 
 int nextDirection(int direction) { return direction % 4 + 1; }  // 4 is followed by 1
@@ -285,9 +270,9 @@ void placeDoors() {
 }
 
 void placeQuestItem() {
-    const auto place = std::find_if(kQuestItemPlaces.begin(), kQuestItemPlaces.end(),
-                                    [](const QuestItemPlace& p) { return p.depth == level.levelNumber; });
-    if (place == kQuestItemPlaces.end() || player.*(place->found) == 1) return;
+    const auto place = std::find_if(catalog::kQuestItems.begin(), catalog::kQuestItems.end(),
+                                    [](const catalog::QuestItemRow& q) { return q.depth == level.levelNumber; });
+    if (place == catalog::kQuestItems.end() || player.*(place->found) == 1) return;
     const std::optional<Position> cell =
         drawCell(1, kMapSize - 1, [](int x, int y) { return isOpenGround(tileAt(x, y)); });
     if (!cell) return;

@@ -19,13 +19,6 @@ int chooseLayout() {
     return percentChance(25) == 1 ? kLayoutCave : kLayoutRooms;
 }
 
-// Leaving a depth makes it harder the next time.
-void leaveFor(int depth) {
-    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) levelExitsOf(level.levelNumber) += 1;
-    level.levelNumber = depth;
-    enterLevel();
-}
-
 }  // namespace
 
 void enterLevel() {
@@ -43,15 +36,21 @@ void enterLevel() {
     refreshView();
 }
 
+void changeLevel(int depth) {
+    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) levelExitsOf(level.levelNumber) += 1;
+    level.levelNumber = depth;
+    enterLevel();
+}
+
 void climb() {
     if (level.levelNumber <= 1) {
         escapeCheck();
         return;
     }
-    leaveFor(level.levelNumber - 1);
+    changeLevel(level.levelNumber - 1);
 }
 
 void descend() {
     if (level.levelNumber >= kDepths) return;
-    leaveFor(level.levelNumber + 1);
+    changeLevel(level.levelNumber + 1);
 }

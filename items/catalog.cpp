@@ -189,6 +189,12 @@ int ammunitionForLauncher(int weaponTypeId) {
     return 0;
 }
 
+int playerCounterpart(const Item& item) {
+    if (item.typeId >= 4001 && item.typeId <= 4049) return item.typeId - 4001 + 601;
+    if (item.typeId >= 3001 && item.typeId <= 3007) return item.typeId - 3001 + 701;
+    return 0;
+}
+
 void scatterItems() {
     // A level without open ground would never end the search for a spot.
     if (!hasScatterGround()) return;

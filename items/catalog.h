@@ -299,11 +299,29 @@ inline constexpr std::array<NamedType, 22> kScrolls{{
     {1022, "Scroll of Teleport"},
 }};
 
+// The six quest items: the depth each lies on until found, the Player flag that
+// records the find, the Player modifier the find raises, and the inventory line.
+struct QuestItemRow {
+    std::int32_t category;
+    int depth;
+    std::int32_t Player::*found;
+    std::int32_t Player::*rewarded;
+    std::string_view label;
+};
+
+// In the order of the inventory screen.
+inline constexpr std::array<QuestItemRow, 6> kQuestItems{{
+    {ItemCategory::Crown, 25, &Player::foundCrown, &Player::magicAttackMod, "Found Crown:      "},
+    {ItemCategory::RedOrb, 1, &Player::foundRedOrb, &Player::toHitMod, "Found Red Orb:    "},
+    {ItemCategory::BlueOrb, 5, &Player::foundBlueOrb, &Player::damageMod, "Found Blue Orb:   "},
+    {ItemCategory::GreenOrb, 10, &Player::foundGreenOrb, &Player::defenseMod, "Found Green Orb:  "},
+    {ItemCategory::YellowOrb, 15, &Player::foundYellowOrb, &Player::armorMod, "Found Yellow Orb: "},
+    {ItemCategory::WhiteOrb, 20, &Player::foundWhiteOrb, &Player::magicDefenseMod, "Found White Orb:  "},
+}};
+
 }  // namespace catalog
 
 // Catalog rows by type number, nullptr for a number the catalog does not hold.
-// Monster gear reads the same rows: weapon 4000 + k is weaponRow(600 + k), armor
-// 3000 + k is armorRow(700 + k).
 const catalog::SupplyRow* supplyRow(int typeId);
 const catalog::WeaponRow* weaponRow(int typeId);
 const catalog::ArmorRow* armorRow(int typeId);   // 701..707
@@ -316,6 +334,9 @@ std::int32_t Player::*bonusKindField(int code);
 std::string_view bonusKindLabel(int code);  // empty outside 1..31
 // The ammunition type a weapon shoots, 0 when it is no launcher.
 int ammunitionForLauncher(int weaponTypeId);
+// The player type a piece of monster gear stands for: weapon 4001..4049 is
+// 601..649, armor 3001..3007 is 701..707; 0 for natural attacks, hides and the rest.
+int playerCounterpart(const Item& item);
 
 void scatterItems();
 void placeRandomItem(int x, int y);

@@ -143,7 +143,7 @@ std::string describeItem(const Item& item) {
     const CategoryLook* look = lookOf(item);
     if (look == nullptr) return {};
     std::string text = look->describe(item);
-    if (!text.empty()) setColor(look->color, 0x000000);
+    if (!text.empty()) setColor(itemColor(item), 0x000000);
     return text;
 }
 

@@ -78,11 +78,6 @@ bool isJewelSlot(const Item& item) {
     return &item == &player.ringRight || &item == &player.ringLeft || &item == &player.neck;
 }
 
-void payExperience(int amount) {
-    player.experience += amount;
-    player.totalExperience += amount;
-}
-
 // ---- details screen ----
 
 std::string number(int n) { return std::to_string(n); }
@@ -203,7 +198,7 @@ void evaluateSlot(int slot) {
     if (isEvaluated(item) != 0) return;
     evaluateItem(item);
     // A worn jewel starts to count the moment it is known.
-    if (slot >= 4 && slot <= 6 && isEvaluated(item) != 0) applyJewelBonus(item);
+    if (isJewelSlot(item) && isEvaluated(item) != 0) applyJewelBonus(item);
 }
 
 void examineSlot(int slot) { examineItem(equipmentSlot(slot)); }
@@ -257,20 +252,6 @@ void runAction(const InventoryAction& action) {
     }
 }
 
-struct QuestLine {
-    std::string_view label;
-    std::int32_t Player::*found;
-};
-
-constexpr std::array<QuestLine, 6> kQuestLines{{
-    {"Found Crown:      ", &Player::foundCrown},
-    {"Found Red Orb:    ", &Player::foundRedOrb},
-    {"Found Blue Orb:   ", &Player::foundBlueOrb},
-    {"Found Green Orb:  ", &Player::foundGreenOrb},
-    {"Found Yellow Orb: ", &Player::foundYellowOrb},
-    {"Found White Orb:  ", &Player::foundWhiteOrb},
-}};
-
 constexpr std::array<std::string_view, kEquipmentSlots> kSlotLabels{
     "1 Right hand: ", "2 Left hand: ", "3 Armor: ", "4 Ring Right: ", "5 Ring Left: ", "6 Neck: ", "7 Light: ",
 };
@@ -304,10 +285,10 @@ void inventoryCommand() {
 void drawInventoryScreen() {
     setColor(kWhite, kBlack);
     clearScreen();
-    for (std::size_t i = 0; i < kQuestLines.size(); ++i) {
+    for (std::size_t i = 0; i < catalog::kQuestItems.size(); ++i) {
         locate(4 + 2 * static_cast<int>(i), 2);
-        print(kQuestLines[i].label);
-        print(player.*kQuestLines[i].found == 1 ? "Yes" : "No");
+        print(catalog::kQuestItems[i].label);
+        print(player.*catalog::kQuestItems[i].found == 1 ? "Yes" : "No");
     }
     for (int slot = 1; slot <= kEquipmentSlots; ++slot) {
         printLabelled(2 + 2 * slot, 40, kSlotLabels[static_cast<std::size_t>(slot - 1)], equipmentSlot(slot));
@@ -379,7 +360,7 @@ void evaluateItem(Item& item) {
         showNotice("Evaluation failed.");
         return;
     }
-    payExperience(difficulty);
+    gainExperience(difficulty);
     markEvaluated(item);
 }
 
@@ -388,7 +369,7 @@ void markEvaluated(Item& item) {
     if (words == nullptr) return;
     item.props[words->evaluated] = 1;
     if (isJewel(item)) {
-        payExperience(item.props[word::jewel::expValue]);
+        gainExperience(item.props[word::jewel::expValue]);
         item.props[word::jewel::expValue] = 0;
     }
 }

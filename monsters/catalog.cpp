@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "items/catalog.h"
+#include "monsters/monster.h"
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -30,7 +31,7 @@ struct MonsterTypeRow {
 
 constexpr std::int32_t D = kDrawn, W = kRangeByWeapon;
 
-constexpr std::array<MonsterTypeRow, 52> kMonsterTypes{{
+constexpr std::array<MonsterTypeRow, kLastMonsterType - kFirstMonsterType + 1> kMonsterTypes{{
     {2001, "Dark Angel", D, D, true, W, true},
     {2002, "Giant Bat", 3011, 4050, false, W, false},
     {2003, "Giants Scorpion", 3009, 4055, false, W, false},
@@ -87,11 +88,11 @@ constexpr std::array<MonsterTypeRow, 52> kMonsterTypes{{
 
 constexpr bool typesInOrder() {
     for (std::size_t i = 0; i < kMonsterTypes.size(); ++i) {
-        if (kMonsterTypes[i].typeId != 2001 + static_cast<std::int32_t>(i)) return false;
+        if (kMonsterTypes[i].typeId != kFirstMonsterType + static_cast<std::int32_t>(i)) return false;
     }
     return true;
 }
-static_assert(typesInOrder(), "one row per type, 2001..2052 in order");
+static_assert(typesInOrder(), "one row per type, in order");
 
 struct EggName {
     std::int32_t typeId;
@@ -106,34 +107,32 @@ constexpr std::array<EggName, 5> kEggNames{{
     {2027, "Vyxa the Flame Angel"},
 }};
 
-// Natural hides set only their name and armor class.
+// Monster armor keeps its own names (3001 lacks the player row's leading space);
+// 3001..3007 take their values from the player counterpart's row, natural hides
+// set only a name and an armor class.
 struct MonsterArmorRow {
     std::int32_t typeId;
     std::string_view name;
-    std::int32_t armorClass;
-    bool natural;
-    std::int32_t strengthNeeded;
-    std::int32_t weight;
+    std::int32_t naturalArmorClass;
 };
 
-constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
-    {3001, "Leather Armor", 2, false, 50, 1},
-    {3002, "Cuirboli Armor", 3, false, 80, 2},
-    {3003, "Ring Armor", 4, false, 100, 3},
-    {3004, "Brigantine Armor", 5, false, 140, 4},
-    {3005, "Chain Armor", 6, false, 160, 5},
-    {3006, "Scale Armor", 7, false, 200, 6},
-    {3007, "Plate Armor", 8, false, 250, 7},
-    {3008, "Hide Armor", 3, true, 0, 0},
-    {3009, "Scales Armor", 4, true, 0, 0},
-    {3010, "Energy Armor", 9, true, 0, 0},
-    {3011, "Fur Armor", 1, true, 0, 0},
-    {3012, "Feather Armor", 2, true, 0, 0},
-    {3013, "Rock Armor", 10, true, 0, 0},
-}};
+constexpr std::int32_t kFromCounterpart = 0;
 
-// Monster weapon 4000 + k is player weapon 600 + k.
-constexpr std::int32_t kFirstMonsterWeapon = 4001;
+constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
+    {3001, "Leather Armor", kFromCounterpart},
+    {3002, "Cuirboli Armor", kFromCounterpart},
+    {3003, "Ring Armor", kFromCounterpart},
+    {3004, "Brigantine Armor", kFromCounterpart},
+    {3005, "Chain Armor", kFromCounterpart},
+    {3006, "Scale Armor", kFromCounterpart},
+    {3007, "Plate Armor", kFromCounterpart},
+    {3008, "Hide Armor", 3},
+    {3009, "Scales Armor", 4},
+    {3010, "Energy Armor", 9},
+    {3011, "Fur Armor", 1},
+    {3012, "Feather Armor", 2},
+    {3013, "Rock Armor", 10},
+}};
 
 // A damage cap of kCapByStrength is the wielder's strength / 4.
 constexpr std::int32_t kCapByStrength = -1;
@@ -155,21 +154,21 @@ constexpr std::array<NaturalAttackRow, 8> kNaturalAttacks{{
     {4057, "Magic", 50},
 }};
 
+// The attack range a monster launcher gives; its ammunition is the player counterpart's.
 struct LauncherRow {
     std::int32_t weapon;
-    std::int32_t ammunition;
     std::int32_t attackRange;
 };
 
 constexpr std::array<LauncherRow, 8> kLaunchers{{
-    {4042, 73, 2},
-    {4043, 72, 4},
-    {4044, 72, 6},
-    {4045, 72, 8},
-    {4046, 72, 10},
-    {4047, 71, 4},
-    {4048, 71, 6},
-    {4049, 71, 8},
+    {4042, 2},
+    {4043, 4},
+    {4044, 6},
+    {4045, 8},
+    {4046, 10},
+    {4047, 4},
+    {4048, 6},
+    {4049, 8},
 }};
 
 template <typename Row, std::size_t N>
@@ -315,7 +314,7 @@ void createMonster(int slot) {
     m.heading = randomRange(1, 8);
     m.x = cell.x;
     m.y = cell.y;
-    m.typeId = randomRange(2001, 2052);
+    m.typeId = randomRange(kFirstMonsterType, kLastMonsterType);
 
     rollAttributes(m, t);
     m.vision = randomRange(1, 43);
@@ -342,10 +341,12 @@ void generateMonsterArmor(Item& item) {
 
     if (const MonsterArmorRow* row = findRow(kMonsterArmor, item.typeId)) {
         name = row->name;
-        item.props[word::armor::armorClass] = row->armorClass;
-        if (!row->natural) {
-            item.props[word::armor::strengthNeeded] = row->strengthNeeded;
-            item.props[word::armor::weight] = row->weight;
+        if (const catalog::ArmorRow* counterpart = armorRow(playerCounterpart(item))) {
+            item.props[word::armor::armorClass] = counterpart->armorClass;
+            item.props[word::armor::strengthNeeded] = counterpart->strengthNeeded;
+            item.props[word::armor::weight] = counterpart->weight;
+        } else {
+            item.props[word::armor::armorClass] = row->naturalArmorClass;
         }
     }
     if (item.props[word::armor::cursed] != 0) {
@@ -373,9 +374,7 @@ void generateMonsterWeapon(Item& item, Monster& monster) {
         damageBonus = cursedWeaponBonus(damageBonus, t);
     }
 
-    const catalog::WeaponRow* counterpart =
-        item.typeId >= kFirstMonsterWeapon ? weaponRow(item.typeId - kFirstMonsterWeapon + 601) : nullptr;
-    if (item.typeId <= kFirstMonsterWeapon + 48 && counterpart != nullptr) {
+    if (const catalog::WeaponRow* counterpart = weaponRow(playerCounterpart(item))) {
         name = counterpart->name;
         item.props[word::weapon::hands] = counterpart->hands;
         item.props[word::weapon::damage] = counterpart->damage;
@@ -407,7 +406,7 @@ void generateMonsterSupplies(int slot) {
     clearItem(m.supplies);
     if (const LauncherRow* launcher = findLauncher(m.weapon.typeId)) {
         m.supplies.category = ItemCategory::Ammunition;
-        m.supplies.typeId = launcher->ammunition;
+        m.supplies.typeId = ammunitionForLauncher(playerCounterpart(m.weapon));
         generateAmmunition(m.supplies);
         m.attackRange = launcher->attackRange;
     } else {

@@ -1,8 +1,14 @@
 #include "monsters/monster.h"
 
+#include <algorithm>
+
 #include "state/records.h"
 
 Monster& monsterSlot(int slot) { return level.monsters[slot - 1]; }
+
+void clearTrailCells(Monster& m) {
+    for (int x = 0; x < kMapSize; ++x) std::fill_n(m.trail + cellIndex(x, 0), kMapSize, 0);
+}
 
 bool isLive(const Monster& m) { return m.typeId > 0; }
 
@@ -24,9 +30,7 @@ void clearMonster(Monster& m) {
     clearItem(m.shield);
     clearItem(m.armor);
     clearItem(m.supplies);
-    for (int x = 0; x < kMapSize; ++x) {
-        for (int y = 0; y < kMapSize; ++y) m.trail[cellIndex(x, y)] = 0;
-    }
+    clearTrailCells(m);
 }
 
 void clearAllMonsters() {

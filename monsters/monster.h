@@ -8,9 +8,11 @@
 #include "state/item.h"
 
 inline constexpr int kMonsterSlots = 15;
+// The monster types, one catalog row each.
+inline constexpr int kFirstMonsterType = 2001, kLastMonsterType = 2052;
 
 struct Monster {
-    std::int32_t typeId;  // 2001..2052; 0 or less marks an empty slot
+    std::int32_t typeId;  // kFirstMonsterType..kLastMonsterType; 0 or less marks an empty slot
     std::int32_t strength;
     std::int32_t endurance;
     std::int32_t dexterity;
@@ -101,6 +103,8 @@ Monster& monsterSlot(int slot);
 bool isLive(const Monster& m);
 
 void clearMonster(Monster& monster);
+// Zeroes the trail on the map cells.
+void clearTrailCells(Monster& monster);
 void clearAllMonsters();
 // Slot number of the first live monster on the cell, in slot order, or 0.
 int monsterAt(int x, int y);

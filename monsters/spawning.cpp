@@ -1,28 +1,12 @@
 #include "monsters/spawning.h"
 
+#include "items/catalog.h"
 #include "items/inventory.h"
 #include "monsters/catalog.h"
 #include "state/records.h"
 #include "state/rolls.h"
 
 namespace {
-
-// A monster weapon 4001..4049 falls as the player weapon 601..649, an armor
-// 3001..3007 as 701..707; natural attacks and hides have no counterpart.
-struct Counterpart {
-    std::int32_t first;
-    std::int32_t last;
-    std::int32_t dropsAs;
-};
-
-constexpr Counterpart kWeaponCounterpart{4001, 4049, 601};
-constexpr Counterpart kArmorCounterpart{3001, 3007, 701};
-
-bool hasCounterpart(const Item& item, const Counterpart& c) {
-    return item.typeId >= c.first && item.typeId <= c.last;
-}
-
-int counterpartOf(const Item& item, const Counterpart& c) { return item.typeId - c.first + c.dropsAs; }
 
 // Every neighbour of an inner cell lies on the map, which the drop search needs.
 bool isInnerCell(int x, int y) { return x >= 1 && x <= 78 && y >= 1 && y <= 78; }
@@ -51,13 +35,14 @@ void dropMonsterGear(int slot) {
     if (slot < 1 || slot > kMonsterSlots) return;
     Monster& m = monsterSlot(slot);
     if (isInnerCell(m.x, m.y)) {
-        if (m.weapon.category == ItemCategory::Weapon && hasCounterpart(m.weapon, kWeaponCounterpart)) {
-            m.weapon.typeId = counterpartOf(m.weapon, kWeaponCounterpart);
+        // Monster gear falls as its player counterpart; natural attacks and hides have none.
+        if (m.weapon.category == ItemCategory::Weapon && playerCounterpart(m.weapon) != 0) {
+            m.weapon.typeId = playerCounterpart(m.weapon);
             dropItem(m.weapon, m.x, m.y, 0);
         }
         if (m.shield.category == ItemCategory::Shield) dropItem(m.shield, m.x, m.y, 0);
-        if (m.armor.category == ItemCategory::Armor && hasCounterpart(m.armor, kArmorCounterpart)) {
-            m.armor.typeId = counterpartOf(m.armor, kArmorCounterpart);
+        if (m.armor.category == ItemCategory::Armor && playerCounterpart(m.armor) != 0) {
+            m.armor.typeId = playerCounterpart(m.armor);
             dropItem(m.armor, m.x, m.y, 0);
         }
         dropItem(m.supplies, m.x, m.y, 0);

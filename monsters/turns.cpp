@@ -159,37 +159,19 @@ void traceTrail(int slot) {
     if (!isSlot(slot)) return;
     clearTrail(slot);
     Monster& m = monsterSlot(slot);
-    const int dx = std::abs(m.x - m.targetX);
-    const int dy = std::abs(m.y - m.targetY);
-    const int sx = m.targetX > m.x ? -1 : 1;
-    const int sy = m.targetY > m.y ? -1 : 1;
-    const bool alongX = dx >= dy;
-    const int n = alongX ? dx + 1 : dy + 1;
-    int e = alongX ? 2 * dy - dx : 2 * dx - dy;
-    int cx = m.targetX, cy = m.targetY;
-    for (int i = 2; i <= n; ++i) {
-        // The line walks through walls; only its cells on the map are kept.
-        if (onMap(cx, cy)) m.trail[cellIndex(cx, cy)] = i;
-        if (e < 0) {
-            if (alongX) {
-                cx += sx;
-                e += 2 * dy;
-            } else {
-                cy += sy;
-                e += 2 * dx;
-            }
-        } else {
-            cx += sx;
-            cy += sy;
-            e += alongX ? 2 * (dy - dx) : 2 * (dx - dy);
-        }
-    }
+    // Numbered 2, 3, ... from the target up to the cell next to the monster. The
+    // line walks through walls; only its cells on the map are kept.
+    int step = 2;
+    walkLine(m.targetX, m.targetY, m.x, m.y, [&m, &step](int x, int y) {
+        if (onMap(x, y)) m.trail[cellIndex(x, y)] = step;
+        ++step;
+        return true;
+    });
 }
 
 void clearTrail(int slot) {
     if (!isSlot(slot)) return;
-    Monster& m = monsterSlot(slot);
-    for (int x = 0; x < kMapSize; ++x) std::fill_n(m.trail + cellIndex(x, 0), kMapSize, 0);
+    clearTrailCells(monsterSlot(slot));
 }
 
 Position followTrail(int slot) {
@@ -227,8 +209,7 @@ void regenerateMonster(int slot) {
     if (!isSlot(slot)) return;
     Monster& m = monsterSlot(slot);
     if (!percentChance(m.regenChance)) return;
-    const std::int64_t healed = static_cast<std::int64_t>(m.hitPoints) + randomRange(1, 10);
-    m.hitPoints = static_cast<std::int32_t>(std::min<std::int64_t>(healed, m.maxHitPoints));
+    healUpTo(m.hitPoints, randomRange(1, 10), m.maxHitPoints);
 }
 
 bool isBadlyHurt(int slot) {

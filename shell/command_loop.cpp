@@ -133,17 +133,13 @@ void softer(const std::string&) { settings.volume = std::max(settings.volume - 2
 void cheatNextLevel(const std::string&) {
     if (settings.cheatMode == 0 || level.levelNumber >= 25) return;
     postMessage("Next level.");
-    levelExitsOf(level.levelNumber) += 1;
-    level.levelNumber += 1;
-    enterLevel();
+    changeLevel(level.levelNumber + 1);
 }
 
 void cheatPreviousLevel(const std::string&) {
     if (settings.cheatMode == 0 || level.levelNumber <= 1) return;
     postMessage("Previous level.");
-    levelExitsOf(level.levelNumber) += 1;
-    level.levelNumber -= 1;
-    enterLevel();
+    changeLevel(level.levelNumber - 1);
 }
 
 void cheatKillMonsters(const std::string&) {

@@ -26,14 +26,13 @@ public:
     // Keys of the script not yet taken by the game, pressed or not.
     std::size_t pendingKeys() const { return script_.size() + pressed_.size(); }
     const std::string& title() const { return title_; }
-    int presentCount() const { return presents_; }
 
     void setTitle(std::string_view title) override { title_ = title; }
     std::string pollKey() override;
     void waitForKey() override;
     void sleepMs(int ms) override { clockMs_ += ms > 0 ? ms : 0; }
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
-    void present(const Page&) override { ++presents_; }
+    void present(const Page&) override {}
 
 private:
     void pressNext();
@@ -45,5 +44,4 @@ private:
     std::string title_;
     long long clockMs_ = 0;
     int emptyPolls_ = 0;
-    int presents_ = 0;
 };

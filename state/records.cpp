@@ -1,7 +1,9 @@
 #include "state/records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,26 @@ void clearLevel() {
 void resetRecords() {
     std::memset(static_cast<void*>(&levelStorage), 0, sizeof(Level));
     std::memset(static_cast<void*>(&playerStorage), 0, sizeof(Player));
+}
+
+void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum) {
+    const std::int64_t healed = std::int64_t{hitPoints} + amount;
+    hitPoints = static_cast<std::int32_t>(std::min<std::int64_t>(healed, maximum));
+}
+
+namespace {
+
+void addHeld(std::int32_t& field, int amount) {
+    field = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{field} + amount,
+                                                               std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void gainExperience(int amount) {
+    addHeld(player.experience, amount);
+    addHeld(player.totalExperience, amount);
 }
 
 void setPlayerName(std::string_view text) {

@@ -249,5 +249,12 @@ void clearLevel();
 // Zeroes both records, as at start-up.
 void resetRecords();
 
+// Adds a heal to hitPoints, never past maximum (a value already above it drops
+// to it). Summed wide: hit points from a save may sit at the top of int32.
+void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum);
+// Adds to the player's experience and total experience, each held at the ends
+// of int32: a save file may carry any values.
+void gainExperience(int amount);
+
 void setPlayerName(std::string_view text);
 std::string playerName();  // the stored text, untrimmed

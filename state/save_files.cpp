@@ -29,9 +29,6 @@ constexpr char kLevelBackup[] = "grvlvl.dat.old";
 
 // ---- Checking a game read from disk ----------------------------------------
 
-constexpr int kFirstMonsterType = 2001;
-constexpr int kLastMonsterType = 2052;
-
 bool onOuterRing(int x, int y) { return x == 0 || y == 0 || x == kMapSize - 1 || y == kMapSize - 1; }
 
 // Players and monsters look at their eight neighbours without bounds checks,

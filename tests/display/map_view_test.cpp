@@ -178,12 +178,12 @@ TEST_F(MapView, GlyphAndColourTables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(tileGlyph(c.code), std::string(1, static_cast<char>(c.glyph)));
+        EXPECT_EQ(tileGlyph(c.code), static_cast<char>(c.glyph));
         EXPECT_EQ(tileColor(c.code), c.color);
     }
     EXPECT_EQ(messageHistory()[0], "");
 
-    const std::pair<int, const char*> monsters[] = {{2001, "A"}, {2026, "Z"}, {2027, "a"}, {2052, "z"}};
+    const std::pair<int, char> monsters[] = {{2001, 'A'}, {2026, 'Z'}, {2027, 'a'}, {2052, 'z'}};
     for (const auto& [type, glyph] : monsters) EXPECT_EQ(monsterGlyph(type), glyph);
     EXPECT_EQ(monsterColor(2001), 0x808069u);
     EXPECT_EQ(monsterColor(2052), 0x0AC92Bu);
@@ -191,12 +191,12 @@ TEST_F(MapView, GlyphAndColourTables) {
 
 TEST_F(MapView, UnknownCodesAreReported) {
     for (const int code : {10, 0, 650, 708, 1023, -1}) {
-        EXPECT_EQ(tileGlyph(code), "\x01");
+        EXPECT_EQ(tileGlyph(code), '\x01');
         EXPECT_EQ(messageHistory()[0], "Unknown tile: " + std::to_string(code));
         EXPECT_EQ(tileColor(code), 0xFFFFFFu);
     }
     for (const int type : {2000, 2053, 0}) {
-        EXPECT_EQ(monsterGlyph(type), "\x01");
+        EXPECT_EQ(monsterGlyph(type), '\x01');
         EXPECT_EQ(messageHistory()[0], "Unknown mon tile: " + std::to_string(type));
         EXPECT_EQ(monsterColor(type), 0xFF0000u);
     }

@@ -178,14 +178,14 @@ void cheatStrength(const std::string&) {
 }
 
 const std::array<Command, 36> kCommands{{
-    {"\xFFH", step<Direction::North>},
-    {"\xFFP", step<Direction::South>},
-    {"\xFFM", step<Direction::East>},
-    {"\xFFK", step<Direction::West>},
-    {"\xFFG", step<Direction::NorthWest>},
-    {"\xFFI", step<Direction::NorthEast>},
-    {"\xFFO", step<Direction::SouthWest>},
-    {"\xFFQ", step<Direction::SouthEast>},
+    {key::Up, step<Direction::North>},
+    {key::Down, step<Direction::South>},
+    {key::Right, step<Direction::East>},
+    {key::Left, step<Direction::West>},
+    {key::Home, step<Direction::NorthWest>},
+    {key::PgUp, step<Direction::NorthEast>},
+    {key::End, step<Direction::SouthWest>},
+    {key::PgDn, step<Direction::SouthEast>},
     {"<", climbStairs},
     {">", descendStairs},
     {"?", help},

@@ -364,7 +364,7 @@ TextCell screenCell(int row, int column) {
 
 std::string key::function(int n) {
     if (n >= 1 && n <= 10) return std::string("\xFF") + static_cast<char>(58 + n);
-    if (n == 11) return F11;
-    if (n == 12) return F12;
+    if (n == 11) return std::string(F11);
+    if (n == 12) return std::string(F12);
     return {};
 }

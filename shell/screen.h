@@ -71,10 +71,10 @@ TextCell screenCell(int row, int column);
 
 // Key texts of the extended keys.
 namespace key {
-inline const std::string Up = "\xFFH", Down = "\xFFP", Left = "\xFFK", Right = "\xFFM";
-inline const std::string Home = "\xFFG", End = "\xFFO", PgUp = "\xFFI", PgDn = "\xFFQ";
-inline const std::string Insert = "\xFFR", Delete = "\xFFS";
-inline const std::string F11 = "\xFFW", F12 = "\xFFX", Close = "\xFFk";
-inline const std::string Esc = "\x1B", Enter = "\r", Backspace = "\b";
+inline constexpr std::string_view Up = "\xFFH", Down = "\xFFP", Left = "\xFFK", Right = "\xFFM";
+inline constexpr std::string_view Home = "\xFFG", End = "\xFFO", PgUp = "\xFFI", PgDn = "\xFFQ";
+inline constexpr std::string_view Insert = "\xFFR", Delete = "\xFFS";
+inline constexpr std::string_view F11 = "\xFFW", F12 = "\xFFX", Close = "\xFFk";
+inline constexpr std::string_view Esc = "\x1B", Enter = "\r", Backspace = "\b";
 std::string function(int n);  // F1..F12
 }  // namespace key

@@ -90,9 +90,9 @@ TEST_F(Generation, OnlyROrEnterActOnTheSummary) {
         int rolls;
     };
     const Case cases[] = {
-        {"Enter accepts the first roll", {key::Enter}, 1},
-        {"other keys are ignored", {"x", key::Esc, "q", key::Up, " ", key::Enter}, 1},
-        {"r and R roll again", {"r", "x", "R", key::Enter}, 3},
+        {"Enter accepts the first roll", {std::string(key::Enter)}, 1},
+        {"other keys are ignored", {"x", std::string(key::Esc), "q", std::string(key::Up), " ", std::string(key::Enter)}, 1},
+        {"r and R roll again", {"r", "x", "R", std::string(key::Enter)}, 3},
     };
     const std::vector<unsigned char> firstRoll = rolledRecord(99, 1);
     for (const Case& c : cases) {

@@ -111,11 +111,7 @@ void showRoll() {
 // True for Enter, false for a new roll; every other key is ignored.
 bool rollAccepted() {
     for (;;) {
-        const std::string k = inkey();
-        if (k.empty()) {
-            waitKey();
-            continue;
-        }
+        const std::string k = readKey();
         if (k == "R" || k == "r") return false;
         if (k == key::Enter) return true;
     }

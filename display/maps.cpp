@@ -173,8 +173,7 @@ void showFullMap() {
         setColor(w.color, kFullMapBack);
         print(w.text);
     }
-    waitKey();
-    drainKeys();
+    waitAnyKey();
     setColor(kYellow, kBlack);
     clearScreen();
     renderScreen();

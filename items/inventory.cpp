@@ -35,16 +35,6 @@ void printLabelled(int row, int column, std::string_view label, const Item& item
     print(describeItem(item));  // in the item's own colour
 }
 
-// Waits between polls so that an idle window does not spin.
-std::string nextKey() {
-    std::string keyText = inkey();
-    while (keyText.empty()) {
-        waitKey();
-        keyText = inkey();
-    }
-    return keyText;
-}
-
 // The words that hold whether an item is evaluated and how hard that is.
 struct EvaluationWords {
     std::int32_t category;
@@ -284,11 +274,7 @@ void inventoryCommand() {
     drawInventoryScreen();
     drawInventoryBar();
     for (;;) {
-        const std::string keyText = toUpperAscii(inkey());
-        if (keyText.empty()) {
-            waitKey();
-            continue;
-        }
+        const std::string keyText = toUpperAscii(readKey());
         for (const InventoryAction& action : kInventoryActions) {
             if (action.key == keyText) runAction(action);
         }
@@ -339,7 +325,7 @@ std::string promptKey(std::string_view text) {
     blankPromptRow();
     locate(kPromptRow, 2);
     print(text);
-    const std::string keyText = nextKey();
+    const std::string keyText = readKey();
     blankPromptRow();
     return keyText;
 }
@@ -357,8 +343,7 @@ void examineItem(Item& item) {
         row += 2;
     }
     printCentered(2, toUpperAscii("  Details for " + detailTitle(item) + "  "));
-    waitKey();
-    drainKeys();
+    waitAnyKey();
 }
 
 int isEvaluated(const Item& item) {

@@ -77,8 +77,7 @@ void characterSheet(const std::string&) {
     printCentered(2, "Character Stats");
     showCharacterSheet();
     printCentered(55, "Press any key to continue.");
-    waitKey();
-    drainKeys();
+    waitAnyKey();
     clearScreen();
     refreshView();
 }
@@ -237,13 +236,6 @@ void commandPass(const std::string& keyText) {
 }
 
 void runCommandLoop() {
-    for (;;) {
-        const std::string keyText = inkey();
-        if (keyText.empty()) {
-            // Nothing happens without a key, so block instead of spinning.
-            waitKey();
-            continue;
-        }
-        commandPass(keyText);
-    }
+    // Nothing happens without a key, so block instead of spinning.
+    for (;;) commandPass(readKey());
 }

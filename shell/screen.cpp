@@ -280,6 +280,20 @@ void drainKeys() {
     }
 }
 
+std::string readKey() {
+    std::string k = inkey();
+    while (k.empty()) {
+        waitKey();
+        k = inkey();
+    }
+    return k;
+}
+
+void waitAnyKey() {
+    waitKey();
+    drainKeys();
+}
+
 void sleepMs(int ms) {
     presentIfDirty();
     backend().sleepMs(ms);

@@ -125,10 +125,9 @@ int showMainMenu() {
             drawMenuEntries(highlighted);
             drawn = highlighted;
         }
-        const std::string k = inkey();
-        if (k.empty()) {
-            waitKey();  // the menu polls, but a window need not spin while nothing is pressed
-        } else if (k == key::Up) {
+        // Only a key changes the highlight, so nothing needs redrawing while none comes.
+        const std::string k = readKey();
+        if (k == key::Up) {
             highlighted = rowAbove(highlighted);
         } else if (k == key::Down) {
             highlighted = rowBelow(highlighted);
@@ -150,6 +149,5 @@ void showHelpScreen() {
     printHelpColumn(kHelpLeftColumn, kHelpLeftLines);
     printHelpColumn(kHelpRightColumn, kHelpRightLines);
     printCentered(59, "Press any key to continue.");
-    waitKey();
-    drainKeys();
+    waitAnyKey();
 }

@@ -23,12 +23,6 @@ constexpr int kInnerLast = kMapSize - 2;
 std::int32_t& tileAt(int x, int y) { return level.tiles[cellIndex(x, y)]; }
 std::int32_t& tileAt(Position c) { return tileAt(c.x, c.y); }
 
-bool isOpenGround(std::int32_t tile) { return tile == TileCode::Floor || tile == TileCode::Water; }
-
-bool isInner(Position c) {
-    return c.x >= kInnerFirst && c.x <= kInnerLast && c.y >= kInnerFirst && c.y <= kInnerLast;
-}
-
 // Every cell of the square x1..x2 by y1..y2 is Wall; a cell off the map is not.
 bool isSolidRock(int x1, int y1, int x2, int y2) {
     if (!onMap(x1, y1) || !onMap(x2, y2)) return false;
@@ -242,7 +236,7 @@ void digCorridor(int x, int y, int s, Position anchor) {
     for (const Position side : sides)
         if (manhattanDistance(anchor, side) < manhattanDistance(anchor, c)) c = side;
     // Every step lies between c and the anchor, so both inside keeps the dig inside.
-    if (!isInner(c) || !isInner(anchor)) return;
+    if (!isInnerCell(c.x, c.y) || !isInnerCell(anchor.x, anchor.y)) return;
     for (;;) {
         const int d = manhattanDistance(anchor, c);
         std::optional<Position> closer;

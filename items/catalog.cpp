@@ -129,8 +129,7 @@ void generateProtection(Item& item, int cursed, int category, const ProtectionWo
 }
 
 bool takesScatteredItem(int x, int y) {
-    const std::int32_t tile = level.tiles[cellIndex(x, y)];
-    return tile == TileCode::Floor || tile == TileCode::Water;
+    return isOpenGround(level.tiles[cellIndex(x, y)]);
 }
 
 bool hasScatterGround() {

@@ -429,7 +429,5 @@ Position findDropSpot(int x, int y) {
 int cellAcceptsItem(int x, int y) {
     if (!onMap(x, y)) return 0;
     const int cell = cellIndex(x, y);
-    const std::int32_t tile = level.tiles[cell];
-    const bool open = tile == TileCode::Floor || tile == TileCode::Water;
-    return open && level.floorItems[cell].category == ItemCategory::Empty ? 1 : 0;
+    return isOpenGround(level.tiles[cell]) && level.floorItems[cell].category == ItemCategory::Empty ? 1 : 0;
 }

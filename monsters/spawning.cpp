@@ -24,9 +24,6 @@ bool hasCounterpart(const Item& item, const Counterpart& c) {
 
 int counterpartOf(const Item& item, const Counterpart& c) { return item.typeId - c.first + c.dropsAs; }
 
-// Every neighbour of an inner cell lies on the map, which the drop search needs.
-bool isInnerCell(int x, int y) { return x >= 1 && x <= 78 && y >= 1 && y <= 78; }
-
 }  // namespace
 
 void populateLevel() {
@@ -50,6 +47,7 @@ int freeMonsterSlot() {
 void dropMonsterGear(int slot) {
     if (slot < 1 || slot > kMonsterSlots) return;
     Monster& m = monsterSlot(slot);
+    // Every neighbour of an inner cell lies on the map, which the drop search needs.
     if (isInnerCell(m.x, m.y)) {
         if (m.weapon.category == ItemCategory::Weapon && hasCounterpart(m.weapon, kWeaponCounterpart)) {
             m.weapon.typeId = counterpartOf(m.weapon, kWeaponCounterpart);

@@ -24,6 +24,8 @@ inline constexpr std::int32_t Water = 11;
 }  // namespace TileCode
 
 bool isKnownTile(std::int32_t code);
+// Ground that creatures and items may stand on.
+constexpr bool isOpenGround(std::int32_t tile) { return tile == TileCode::Floor || tile == TileCode::Water; }
 
 struct TrapCell {
     std::int32_t kind;

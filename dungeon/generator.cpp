@@ -32,25 +32,10 @@ bool isSolidRock(int x1, int y1, int x2, int y2) {
     return true;
 }
 
-// Draws x then y, each from lo to hi, until the cell is accepted. A map with
-// no such cell would never end the draw, so that case is ruled out first.
-template <typename Accept>
-std::optional<Position> drawCell(int lo, int hi, Accept accept) {
-    bool anyAccepted = false;
-    for (int x = lo; x <= hi && !anyAccepted; ++x)
-        for (int y = lo; y <= hi && !anyAccepted; ++y) anyAccepted = accept(x, y);
-    if (!anyAccepted) return std::nullopt;
-    for (;;) {
-        const int x = randomRange(lo, hi);
-        const int y = randomRange(lo, hi);
-        if (accept(x, y)) return Position{x, y};
-    }
-}
-
 bool isFloorCell(int x, int y) { return tileAt(x, y) == TileCode::Floor; }
 
 // Staircases stand on dry Floor, never in column or row 1.
-std::optional<Position> drawStaircaseCell() { return drawCell(2, kInnerLast, isFloorCell); }
+std::optional<Position> drawStaircaseCell() { return drawCellWhere(2, kInnerLast, isFloorCell); }
 
 // --- cave ---
 
@@ -283,7 +268,7 @@ void placeQuestItem() {
                                     [](const QuestItemPlace& p) { return p.depth == level.levelNumber; });
     if (place == kQuestItemPlaces.end() || player.*(place->found) == 1) return;
     const std::optional<Position> cell =
-        drawCell(1, kMapSize - 1, [](int x, int y) { return isOpenGround(tileAt(x, y)); });
+        drawCellWhere(1, kMapSize - 1, [](int x, int y) { return isOpenGround(tileAt(x, y)); });
     if (!cell) return;
     level.floorItems[cellIndex(cell->x, cell->y)].category = place->category;
 }
@@ -291,7 +276,7 @@ void placeQuestItem() {
 void placeTraps() {
     const int count = roundHalfEven(level.levelNumber / 10.0 + 1.0);
     for (int t = 0; t < count; ++t) {
-        const std::optional<Position> cell = drawCell(1, kMapSize - 1, [](int x, int y) {
+        const std::optional<Position> cell = drawCellWhere(1, kMapSize - 1, [](int x, int y) {
             return isOpenGround(tileAt(x, y)) && level.floorItems[cellIndex(x, y)].category == ItemCategory::Empty;
         });
         if (!cell) return;

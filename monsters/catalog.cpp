@@ -198,24 +198,6 @@ int exitsOfCurrentDepth() {
     return depth >= 1 && depth <= kDepths ? levelExitsOf(depth) : 0;
 }
 
-Position drawOpenCell() {
-    for (;;) {
-        const int x = randomRange(1, 78);
-        const int y = randomRange(1, 78);
-        if (monsterCanEnter(x, y)) return {x, y};
-    }
-}
-
-// Without an open cell the position draw would never end.
-bool levelHasOpenCell() {
-    for (int x = 1; x <= 78; ++x) {
-        for (int y = 1; y <= 78; ++y) {
-            if (monsterCanEnter(x, y)) return true;
-        }
-    }
-    return false;
-}
-
 // A saved player can hold attributes at the ends of the int range; a monster's
 // share and its hit points are held to that range instead of overflowing.
 double heldToInt(double value) {
@@ -302,10 +284,12 @@ std::string monsterName(const Monster& monster) {
 }
 
 void createMonster(int slot) {
-    if (slot < 1 || slot > kMonsterSlots || !levelHasOpenCell()) return;
+    if (slot < 1 || slot > kMonsterSlots) return;
+    // A level without an open cell gets no monster.
+    const std::optional<Position> cell = drawCellWhere(1, kMapSize - 2, monsterCanEnter);
+    if (!cell) return;
     Monster& m = monsterSlot(slot);
     const int t = monsterThreat();
-    const Position cell = drawOpenCell();
 
     m.fleeChance = randomRange(1, 100);
     m.regenChance = randomRange(1, 100);
@@ -313,8 +297,8 @@ void createMonster(int slot) {
     m.magicToHitMod = 0;
     m.magicDamageMod = 0;
     m.heading = randomRange(1, 8);
-    m.x = cell.x;
-    m.y = cell.y;
+    m.x = cell->x;
+    m.y = cell->y;
     m.typeId = randomRange(2001, 2052);
 
     rollAttributes(m, t);

@@ -21,7 +21,7 @@ int chooseLayout() {
 
 // Leaving a depth makes it harder the next time.
 void leaveFor(int depth) {
-    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) levelExitsOf(level.levelNumber) += 1;
+    countDepartureFromCurrentDepth();
     level.levelNumber = depth;
     enterLevel();
 }

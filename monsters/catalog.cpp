@@ -192,12 +192,6 @@ int tenthOfThreatDraw(int t) { return roundHalfEven(randomRange(1, t) / 10.0); }
 
 int levelPercent() { return 4 * level.levelNumber; }
 
-// The Level's departure count of the current depth; none for a depth outside 1..25.
-int exitsOfCurrentDepth() {
-    const int depth = level.levelNumber;
-    return depth >= 1 && depth <= kDepths ? levelExitsOf(depth) : 0;
-}
-
 // A saved player can hold attributes at the ends of the int range; a monster's
 // share and its hit points are held to that range instead of overflowing.
 double heldToInt(double value) {

@@ -41,7 +41,7 @@ void climbStairs(const std::string&) {
 }
 
 void descendStairs(const std::string&) {
-    if (player.x != level.stairsDownX || player.y != level.stairsDownY || level.levelNumber >= 25) return;
+    if (player.x != level.stairsDownX || player.y != level.stairsDownY || level.levelNumber >= kDepths) return;
     descend();
 }
 
@@ -130,7 +130,7 @@ void louder(const std::string&) { settings.volume = std::min(settings.volume + 2
 void softer(const std::string&) { settings.volume = std::max(settings.volume - 2, 0); }
 
 void cheatNextLevel(const std::string&) {
-    if (settings.cheatMode == 0 || level.levelNumber >= 25) return;
+    if (settings.cheatMode == 0 || level.levelNumber >= kDepths) return;
     postMessage("Next level.");
     levelExitsOf(level.levelNumber) += 1;
     level.levelNumber += 1;

@@ -20,6 +20,21 @@ bool isKnownTile(std::int32_t code) {
 
 std::int32_t& levelExitsOf(int depth) { return level.levelExits[depth - 1]; }
 
+namespace {
+std::int32_t* exitsOfDepthOrNull(int depth) {
+    return depth >= 1 && depth <= kDepths ? &levelExitsOf(depth) : nullptr;
+}
+}  // namespace
+
+int exitsOfCurrentDepth() {
+    const std::int32_t* exits = exitsOfDepthOrNull(level.levelNumber);
+    return exits != nullptr ? *exits : 0;
+}
+
+void countDepartureFromCurrentDepth() {
+    if (std::int32_t* exits = exitsOfDepthOrNull(level.levelNumber)) *exits += 1;
+}
+
 void clearLevel() {
     for (int x = 0; x < kMapSize; ++x) {
         for (int y = 0; y < kMapSize; ++y) {

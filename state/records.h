@@ -245,6 +245,10 @@ extern Player& player;
 
 // Departure count of depth n (1..25).
 std::int32_t& levelExitsOf(int depth);
+// The departure count of the current depth, and adding one departure to it. A
+// level number outside 1..25, as during character generation, has none.
+int exitsOfCurrentDepth();
+void countDepartureFromCurrentDepth();
 
 void clearLevel();
 

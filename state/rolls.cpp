@@ -48,8 +48,8 @@ int percentChance(int p) {
 
 int difficultyRoll(int bonus) {
     int d = randomRange(1, 4 * level.levelNumber);
-    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) d += levelExitsOf(level.levelNumber);
-    if (player.foundCrown == 1 && level.levelNumber < 25) d += 25;
+    d += exitsOfCurrentDepth();
+    if (player.foundCrown == 1 && level.levelNumber < kDepths) d += 25;
     return d + bonus;
 }
 

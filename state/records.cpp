@@ -56,9 +56,6 @@ void resetRecords() {
     std::memset(static_cast<void*>(&playerStorage), 0, sizeof(Player));
 }
 
-void setPlayerName(std::string_view text) {
-    std::memset(player.name, 0, sizeof player.name);
-    std::memcpy(player.name, text.data(), std::min<std::size_t>(text.size(), 20));
-}
+void setPlayerName(std::string_view text) { storeName(player.name, text); }
 
-std::string playerName() { return std::string(player.name, strnlen(player.name, sizeof player.name)); }
+std::string playerName() { return storedName(player.name); }

@@ -101,7 +101,7 @@ static_assert(offsetof(Level, entryFlag) == 1213836);
 static_assert(offsetof(Level, showHealthBars) == 1213840);
 
 struct Player {
-    char name[21];
+    NameField name;
     std::uint8_t padding[3];
     std::int32_t strength;
     std::int32_t endurance;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kBlack = 0x000000;
 constexpr std::int32_t kAttributeCost = 1000;
 constexpr int kPromptRow = 58;
 // Beyond this no answer can name a stat, and rounding it would not fit an int.
@@ -68,10 +67,10 @@ void printValueRow(int row, int column, std::string_view label, std::int32_t val
 }
 
 void printHeading(int row, int column, std::string_view text) {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(row, column);
     print(text);
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
 }
 
 // "8 (30) (agl) Melee Combat:"
@@ -82,7 +81,7 @@ std::string improvementLabel(const SkillRow& skill) {
 }
 
 std::string askWhatToImprove() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     locate(kPromptRow, 2);
     const std::string answer = readLine("Enter number of stat to improve? ");
     // A long answer runs on into the rows below; wipe them too.
@@ -212,7 +211,7 @@ void showCharacterSheet() {
 }
 
 void drawImprovementScreen() {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     printCentered(2, "Improve Chracter");
     printHeading(6, 2, "Attributes");
     printHeading(8, 2, "1000 xp required");
@@ -232,16 +231,16 @@ void drawImprovementScreen() {
         printValueRow(row, 25, improvementLabel(skill), player.*skill.field);
         row += 2;
     }
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     printCentered(52, "Enter number of stat to improve. Q to quit.");
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     // The trailing spaces wipe a longer old value.
     printValueRow(56, 2, "Available Experience:", player.experience);
     print(std::string(40, ' '));
 }
 
 void improveCharacter() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
     drawImprovementScreen();
     for (;;) {

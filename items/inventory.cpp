@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kBlack = 0x000000;
 constexpr int kPromptRow = 58;
 constexpr int kEquipmentSlots = 7;
 
@@ -23,13 +22,13 @@ void blankPromptRow() {
 }
 
 void printRule(int row) {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(row, 2);
     print(std::string(78, '-'));
 }
 
 void printLabelled(int row, int column, std::string_view label, const Item& item) {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     locate(row, column);
     print(label);
     print(describeItem(item));  // in the item's own colour
@@ -270,7 +269,7 @@ constexpr int kLeftColumnPlaces = 18;  // a..r on the left, s..z on the right
 }  // namespace
 
 void inventoryCommand() {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     drawInventoryScreen();
     drawInventoryBar();
     for (;;) {
@@ -288,7 +287,7 @@ void inventoryCommand() {
 }
 
 void drawInventoryScreen() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
     for (std::size_t i = 0; i < kQuestLines.size(); ++i) {
         locate(4 + 2 * static_cast<int>(i), 2);
@@ -305,23 +304,23 @@ void drawInventoryScreen() {
         const std::string label = std::string(1, static_cast<char>('a' + place)) + ": ";
         printLabelled(row, left ? 2 : 40, label, player.inventory[place]);
     }
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(55, 2);
     print("* denotes item not evaluated.");
     printRule(56);
 }
 
 void drawInventoryBar() {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     printCentered(2, "Inventory for " + toUpperAscii(trimSpaces(playerName())));
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     blankPromptRow();
     locate(kPromptRow, 2);
     print("(e)val, e(x)amine, (w)ield/wear, (r)ead, re(m)ove, (d)rop, (q)uaff/eat, ESC");
 }
 
 std::string promptKey(std::string_view text) {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     blankPromptRow();
     locate(kPromptRow, 2);
     print(text);
@@ -331,10 +330,10 @@ std::string promptKey(std::string_view text) {
 }
 
 void examineItem(Item& item) {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
-    drawFrame(kYellow, 2, 2, 76, 58);
-    setColor(kWhite, kBlack);
+    drawFrame(color::Yellow, 2, 2, 76, 58);
+    setColor(color::White, color::Black);
     printCentered(59, "  Press any Key  ");
     int row = 4;
     for (const std::string& line : detailLines(item)) {

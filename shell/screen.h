@@ -71,6 +71,11 @@ std::string screenText(const Page& p);
 std::string screenRow(int row);
 TextCell screenCell(int row, int column);
 
+// The colours most screens share.
+namespace color {
+inline constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000, Yellow = 0xFFFF00;
+}  // namespace color
+
 // Key texts of the extended keys.
 namespace key {
 inline constexpr std::string_view Up = "\xFFH", Down = "\xFFP", Left = "\xFFK", Right = "\xFFM";

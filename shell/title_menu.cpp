@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kTitleRed = 0xE32636;
 constexpr std::uint32_t kSubtitleYellow = 0xFFE303;
 
@@ -74,9 +72,9 @@ void printHelpColumn(int column, std::span<const std::string_view> lines) {
 }
 
 void drawMenuEntries(int highlightedRow) {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     for (const MenuEntry& entry : kMenuEntries) printCentered(entry.row, entry.text);
-    setColor(kBlack, kWhite);
+    setColor(color::Black, color::White);
     for (const MenuEntry& entry : kMenuEntries)
         if (entry.row == highlightedRow) printCentered(entry.row, entry.text);
 }
@@ -109,13 +107,13 @@ void showTitleScreen() {
 }
 
 int showMainMenu() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
-    setColor(kTitleRed, kBlack);
+    setColor(kTitleRed, color::Black);
     printCentered(2, "Gravemire");
-    setColor(kSubtitleYellow, kBlack);
+    setColor(kSubtitleYellow, color::Black);
     printCentered(4, "The Search for the Crown of Ostrevane");
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     for (const MenuEntry& entry : kMenuEntries) printCentered(entry.row, entry.text);
 
     int highlighted = kMenuEntries.front().row;
@@ -142,10 +140,10 @@ int showMainMenu() {
 }
 
 void showHelpScreen() {
-    setColor(kTitleRed, kBlack);
+    setColor(kTitleRed, color::Black);
     clearScreen();
     printCentered(2, "Gravemire Commands");
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     printHelpColumn(kHelpLeftColumn, kHelpLeftLines);
     printHelpColumn(kHelpRightColumn, kHelpRightLines);
     printCentered(59, "Press any key to continue.");

@@ -52,13 +52,11 @@ constexpr std::array<CodeWord, 2> kCodeWords{{
     {"wimblorft", &Settings::eggMode},
 }};
 
-std::string withSign(std::int32_t value) { return (value >= 0 ? "+" : "") + std::to_string(value); }
-
 // " (+2)" or " (-3)" after a value on the sheet.
-std::string bracketedModifier(std::int32_t value) { return " (" + withSign(value) + ")"; }
+std::string bracketedModifier(std::int32_t value) { return " (" + signedNumberText(value) + ")"; }
 
 // The combat modifiers sit right after their labels: " +10", but "-3".
-std::string combatModifier(std::int32_t value) { return value >= 0 ? " " + withSign(value) : std::to_string(value); }
+std::string combatModifier(std::int32_t value) { return value >= 0 ? " " + signedNumberText(value) : numberText(value); }
 
 void printValueRow(int row, int column, std::string_view label, std::int32_t value) {
     locate(row, column);

@@ -12,6 +12,10 @@ constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBot
 constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
 }  // namespace
 
+std::string numberText(int n) { return std::to_string(n); }
+
+std::string signedNumberText(int n) { return n >= 0 ? "+" + numberText(n) : numberText(n); }
+
 std::string trimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};

@@ -74,8 +74,6 @@ void payExperience(int amount) {
 
 // ---- details screen ----
 
-std::string number(int n) { return std::to_string(n); }
-
 std::string curseLine(const Item& item, int cursedWord) {
     return item.props[cursedWord] == 1 ? "Cursed" : "Not cursed";
 }
@@ -84,7 +82,7 @@ using Lines = std::vector<std::string>;
 
 Lines supplyLines(const Item& item) {
     if (!isFood(item.typeId)) return {};
-    return {"Health: " + number(item.props[word::supply::healthValue])};
+    return {"Health: " + numberText(item.props[word::supply::healthValue])};
 }
 
 Lines jewelLines(const Item& item) {
@@ -94,43 +92,43 @@ Lines jewelLines(const Item& item) {
         lines.emplace_back("Not magic");
     } else {
         lines.push_back(bonusKindName(item));
-        lines.push_back("Mod: " + number(item.props[word::jewel::modifier]));
+        lines.push_back("Mod: " + numberText(item.props[word::jewel::modifier]));
     }
     return lines;
 }
 
 Lines potionLines(const Item& item) {
     if (item.props[word::potion::evaluated] == 0) return {"Not evaluated"};
-    return {"Evaluated", "Effect: " + potionEffectName(item), "Mod: " + number(item.props[word::potion::modifier])};
+    return {"Evaluated", "Effect: " + potionEffectName(item), "Mod: " + numberText(item.props[word::potion::modifier])};
 }
 
 Lines wandLines(const Item& item) {
     if (item.props[word::wand::evaluated] == 0) return {"Not evaluated"};
-    return {"Evaluated", "Dam: " + number(item.props[word::wand::damage]),
-            "Charges: " + number(item.props[word::wand::charges])};
+    return {"Evaluated", "Dam: " + numberText(item.props[word::wand::damage]),
+            "Charges: " + numberText(item.props[word::wand::charges])};
 }
 
 Lines weaponLines(const Item& item) {
     if (item.props[word::weapon::evaluated] == 0) return {"Not evaluated"};
     return {"Evaluated",
             curseLine(item, word::weapon::cursed),
-            "Hands: " + number(item.props[word::weapon::hands]),
-            "Str req: " + number(item.props[word::weapon::strengthNeeded]),
+            "Hands: " + numberText(item.props[word::weapon::hands]),
+            "Str req: " + numberText(item.props[word::weapon::strengthNeeded]),
             "Skill: " + weaponSkillName(item),
-            "Damage: " + number(item.props[word::weapon::damage]),
-            "To hit mod: " + number(item.props[word::weapon::toHitMod]),
-            "Damage mod: " + number(item.props[word::weapon::damageMod])};
+            "Damage: " + numberText(item.props[word::weapon::damage]),
+            "To hit mod: " + numberText(item.props[word::weapon::toHitMod]),
+            "Damage mod: " + numberText(item.props[word::weapon::damageMod])};
 }
 
 Lines protectionLines(const Item& item, const catalog::ProtectionWords& at) {
     if (item.props[at.evaluated] == 0) return {"Not evaluated"};
     return {"Evaluated",
             curseLine(item, at.cursed),
-            "Str req: " + number(item.props[at.strengthNeeded]),
-            "AC: " + number(item.props[at.armorClass]),
-            "Def Mod: " + number(item.props[at.defenseMod]),
-            "Def magic: " + number(item.props[at.defenseMagic]),
-            "Magic mod: " + number(item.props[at.magicMod])};
+            "Str req: " + numberText(item.props[at.strengthNeeded]),
+            "AC: " + numberText(item.props[at.armorClass]),
+            "Def Mod: " + numberText(item.props[at.defenseMod]),
+            "Def magic: " + numberText(item.props[at.defenseMagic]),
+            "Magic mod: " + numberText(item.props[at.magicMod])};
 }
 
 Lines armorLines(const Item& item) { return protectionLines(item, catalog::kArmorWords); }
@@ -139,14 +137,14 @@ Lines shieldLines(const Item& item) { return protectionLines(item, catalog::kShi
 
 Lines lightLines(const Item& item) {
     if (lightRow(item.typeId) == nullptr) return {};
-    return {"Turns: " + number(item.props[word::light::turnsLeft])};
+    return {"Turns: " + numberText(item.props[word::light::turnsLeft])};
 }
 
-Lines ammunitionLines(const Item& item) { return {"Count: " + number(item.props[word::ammunition::count])}; }
+Lines ammunitionLines(const Item& item) { return {"Count: " + numberText(item.props[word::ammunition::count])}; }
 
 Lines scrollLines(const Item& item) {
     if (item.props[word::scroll::evaluated] == 0) return {"Not evaluated"};
-    return {"Evaluated", "Mod: " + number(item.props[word::scroll::modifier])};
+    return {"Evaluated", "Mod: " + numberText(item.props[word::scroll::modifier])};
 }
 
 struct DetailRule {

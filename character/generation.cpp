@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kBlack = 0x000000;
 constexpr std::size_t kLongestName = 20;
 
 // One step of a starting-gear ladder: the last step whose strength is reached wins.
@@ -89,18 +88,18 @@ void printStat(int row, std::string_view label, int value) {
 
 // The name and, in yellow, the catalog value that the starting item will have.
 void printGear(int row, std::string_view label, const std::string& name, std::string_view valueLabel, int value) {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     locate(row, 32);
     print(label);
     print(name);
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     print(valueLabel);
     print(std::to_string(value));
     print(")");
 }
 
 void showRoll() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
     printCentered(2, "Generate Character");
     rollCharacter();
@@ -111,11 +110,7 @@ void showRoll() {
 // True for Enter, false for a new roll; every other key is ignored.
 bool rollAccepted() {
     for (;;) {
-        const std::string k = inkey();
-        if (k.empty()) {
-            waitKey();
-            continue;
-        }
+        const std::string k = readKey();
         if (k == "R" || k == "r") return false;
         if (k == key::Enter) return true;
     }
@@ -124,7 +119,7 @@ bool rollAccepted() {
 void askName() {
     std::string name;
     do {
-        setColor(kWhite, kBlack);
+        setColor(color::White, color::Black);
         locate(55, 1);
         print(std::string(79, ' '));
         locate(55, 2);
@@ -184,10 +179,10 @@ StartingGear startingWeapon() { return climbLadder(kStartingWeapons, bestFightin
 StartingGear startingArmor() { return climbLadder(kStartingArmor, nullptr); }
 
 void showRolledCharacter() {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(10, 31);
     print("Current Attributes");
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     int row = 12;
     for (const AttributeRow& a : kAttributes) {
         printStat(row, std::string(a.label) + ":", player.*a.field);

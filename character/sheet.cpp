@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kBlack = 0x000000;
 constexpr std::int32_t kAttributeCost = 1000;
 constexpr int kPromptRow = 58;
 // Beyond this no answer can name a stat, and rounding it would not fit an int.
@@ -53,13 +52,11 @@ constexpr std::array<CodeWord, 2> kCodeWords{{
     {"wimblorft", &Settings::eggMode},
 }};
 
-std::string withSign(std::int32_t value) { return (value >= 0 ? "+" : "") + std::to_string(value); }
-
 // " (+2)" or " (-3)" after a value on the sheet.
-std::string bracketedModifier(std::int32_t value) { return " (" + withSign(value) + ")"; }
+std::string bracketedModifier(std::int32_t value) { return " (" + signedNumberText(value) + ")"; }
 
 // The combat modifiers sit right after their labels: " +10", but "-3".
-std::string combatModifier(std::int32_t value) { return value >= 0 ? " " + withSign(value) : std::to_string(value); }
+std::string combatModifier(std::int32_t value) { return value >= 0 ? " " + signedNumberText(value) : numberText(value); }
 
 void printValueRow(int row, int column, std::string_view label, std::int32_t value) {
     locate(row, column);
@@ -68,10 +65,10 @@ void printValueRow(int row, int column, std::string_view label, std::int32_t val
 }
 
 void printHeading(int row, int column, std::string_view text) {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(row, column);
     print(text);
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
 }
 
 // "8 (30) (agl) Melee Combat:"
@@ -82,7 +79,7 @@ std::string improvementLabel(const SkillRow& skill) {
 }
 
 std::string askWhatToImprove() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     locate(kPromptRow, 2);
     const std::string answer = readLine("Enter number of stat to improve? ");
     // A long answer runs on into the rows below; wipe them too.
@@ -212,7 +209,7 @@ void showCharacterSheet() {
 }
 
 void drawImprovementScreen() {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     printCentered(2, "Improve Chracter");
     printHeading(6, 2, "Attributes");
     printHeading(8, 2, "1000 xp required");
@@ -232,16 +229,16 @@ void drawImprovementScreen() {
         printValueRow(row, 25, improvementLabel(skill), player.*skill.field);
         row += 2;
     }
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     printCentered(52, "Enter number of stat to improve. Q to quit.");
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     // The trailing spaces wipe a longer old value.
     printValueRow(56, 2, "Available Experience:", player.experience);
     print(std::string(40, ' '));
 }
 
 void improveCharacter() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
     drawImprovementScreen();
     for (;;) {

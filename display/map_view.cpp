@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
+constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kRememberedTile = 0x2F4F4F, kRememberedItem = 0xC0C0C0, kFoundTrap = 0xFF0000;
 constexpr char kPlayerGlyph = '\x01', kFoundTrapGlyph = '\xFF', kRememberedItemGlyph = '?';
 constexpr char kUnknownGlyph = '\x01';
@@ -180,7 +180,7 @@ static_assert([] {
 struct GlyphEntry {
     bool known = false;
     char glyph = kUnknownGlyph;
-    std::uint32_t color = kWhite;
+    std::uint32_t color = color::White;
 };
 
 constexpr int kHighestCode = 1022;
@@ -293,7 +293,7 @@ public:
                 run.clear();
                 for (; c <= kViewColumns && drawn_[index(r, c)] && looks_[index(r, c)].color == color; ++c)
                     run += looks_[index(r, c)].glyph;
-                setColor(color, kBlack);
+                setColor(color, color::Black);
                 locate(r, start);
                 ::print(run);
             }
@@ -332,7 +332,7 @@ void drawMapView() {
 
 void drawPlayer() {
     if (!onMap(player.x, player.y)) return;
-    setColor(playerColor(player.hitPoints, player.maxHitPoints), kBlack);
+    setColor(playerColor(player.hitPoints, player.maxHitPoints), color::Black);
     locate(player.y - viewTop(player.y) + 1, player.x + 1);
     print(std::string_view(&kPlayerGlyph, 1));
 }
@@ -387,7 +387,7 @@ void refreshView() {
 
 void renderScreen() {
     setWorkPage(1);
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
     drawMapView();
     drawPlayer();
@@ -406,7 +406,7 @@ char tileGlyph(int code) {
 
 std::uint32_t tileColor(int code) {
     const GlyphEntry* e = glyphEntry(code);
-    return e != nullptr ? e->color : kWhite;
+    return e != nullptr ? e->color : color::White;
 }
 
 char monsterGlyph(int typeId) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t kUnexplored = 0x000000, kItemSquare = 0xFFFF00, kPlayerSquare = 0x00FF00;
 constexpr std::uint32_t kFrame = 0x964514;
-constexpr std::uint32_t kYellow = 0xFFFF00, kWhite = 0xFFFFFF, kBlack = 0x000000, kFullMapBack = 0x120A8F;
+constexpr std::uint32_t kFullMapBack = 0x120A8F;
 
 struct SquareColor {
     std::int32_t tile;
@@ -161,21 +161,20 @@ void plotMapCell(int scale, int x, int y, int ox, int oy, int half) {
 void drawMiniMap() { drawMap<kMiniMap.scale, kMiniMap.half>(kMiniMap); }
 
 void showFullMap() {
-    setColor(kYellow, kFullMapBack);
+    setColor(color::Yellow, kFullMapBack);
     clearScreen();
     drawMap<kFullMap.scale, kFullMap.half>(kFullMap);
-    setColor(kYellow, kFullMapBack);
+    setColor(color::Yellow, kFullMapBack);
     printCentered(2, "Current Map of Dungeon Level " + std::to_string(level.levelNumber));
-    setColor(kWhite, kFullMapBack);
+    setColor(color::White, kFullMapBack);
     printCentered(55, "Map Legend");
     locate(57, 1);
     for (const LegendWord& w : kLegend) {
         setColor(w.color, kFullMapBack);
         print(w.text);
     }
-    waitKey();
-    drainKeys();
-    setColor(kYellow, kBlack);
+    waitAnyKey();
+    setColor(color::Yellow, color::Black);
     clearScreen();
     renderScreen();
 }

@@ -8,10 +8,13 @@
 namespace {
 std::array<std::string, kMessageHistory> history;
 
-constexpr std::uint32_t kYellow = 0xFFFF00, kWhite = 0xFFFFFF, kBlack = 0x000000;
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
 constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
 }  // namespace
+
+std::string numberText(int n) { return std::to_string(n); }
+
+std::string signedNumberText(int n) { return n >= 0 ? "+" + numberText(n) : numberText(n); }
 
 std::string trimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -37,11 +40,11 @@ void postMessage(std::string_view text) {
             history[0] = std::move(t);
         }
     }
-    drawFrame(kYellow, 45, 2, 55, 12);
-    setColor(kYellow, kBlack);
+    drawFrame(color::Yellow, 45, 2, 55, 12);
+    setColor(color::Yellow, color::Black);
     locate(46, 3);
     print(history[0]);
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     // Entries 2..10 go on rows 47..55, under entry 1.
     for (int n = 2; n <= static_cast<int>(kMessageHistory); ++n) {
         locate(45 + n, 3);
@@ -53,7 +56,7 @@ void drawFrame(std::uint32_t color, int top, int left, int width, int height) {
     const int run = width + left - 2;
     const std::string horizontal(static_cast<std::size_t>(std::max(run, 0)), kHorizontal);
     const std::string blank(static_cast<std::size_t>(std::max(run, 0)), ' ');
-    setColor(color, kBlack);
+    setColor(color, color::Black);
     locate(top, left);
     print(kTopLeft + horizontal + kTopRight);
     for (int row = top + 1; row <= top + height - 1; ++row) {
@@ -72,7 +75,7 @@ void printCentered(int row, std::string_view text) {
 
 void showNotice(std::string_view text) {
     const std::string blank(78, ' ');
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(58, 2);
     print(blank);
     locate(58, 2);

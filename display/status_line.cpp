@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
-
 // Right-aligned texts end in column 78.
 void printRightAligned(int row, std::string_view text) {
     locate(row, 79 - static_cast<int>(text.size()));
@@ -49,7 +47,7 @@ std::string flagText() {
 }
 
 void drawEquipmentRow() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     blankRow(57, 55);
     locate(57, 2);
     const std::array<const Item*, 3> shown{&player.rightHand, &player.leftHand, &player.armor};
@@ -61,13 +59,13 @@ void drawEquipmentRow() {
 }
 
 void drawLevelRow() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     blankRow(58, 80);
     printRightAligned(58, "Dungeon Level: " + std::to_string(level.levelNumber));
 }
 
 void drawCharacterRow() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     blankRow(59, 80);
     locate(59, 2);
     print(trimSpaces(playerName()));

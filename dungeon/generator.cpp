@@ -23,12 +23,6 @@ constexpr int kInnerLast = kMapSize - 2;
 std::int32_t& tileAt(int x, int y) { return level.tiles[cellIndex(x, y)]; }
 std::int32_t& tileAt(Position c) { return tileAt(c.x, c.y); }
 
-bool isOpenGround(std::int32_t tile) { return tile == TileCode::Floor || tile == TileCode::Water; }
-
-bool isInner(Position c) {
-    return c.x >= kInnerFirst && c.x <= kInnerLast && c.y >= kInnerFirst && c.y <= kInnerLast;
-}
-
 // Every cell of the square x1..x2 by y1..y2 is Wall; a cell off the map is not.
 bool isSolidRock(int x1, int y1, int x2, int y2) {
     if (!onMap(x1, y1) || !onMap(x2, y2)) return false;
@@ -38,25 +32,10 @@ bool isSolidRock(int x1, int y1, int x2, int y2) {
     return true;
 }
 
-// Draws x then y, each from lo to hi, until the cell is accepted. A map with
-// no such cell would never end the draw, so that case is ruled out first.
-template <typename Accept>
-std::optional<Position> drawCell(int lo, int hi, Accept accept) {
-    bool anyAccepted = false;
-    for (int x = lo; x <= hi && !anyAccepted; ++x)
-        for (int y = lo; y <= hi && !anyAccepted; ++y) anyAccepted = accept(x, y);
-    if (!anyAccepted) return std::nullopt;
-    for (;;) {
-        const int x = randomRange(lo, hi);
-        const int y = randomRange(lo, hi);
-        if (accept(x, y)) return Position{x, y};
-    }
-}
-
 bool isFloorCell(int x, int y) { return tileAt(x, y) == TileCode::Floor; }
 
 // Staircases stand on dry Floor, never in column or row 1.
-std::optional<Position> drawStaircaseCell() { return drawCell(2, kInnerLast, isFloorCell); }
+std::optional<Position> drawStaircaseCell() { return drawCellWhere(2, kInnerLast, isFloorCell); }
 
 // --- cave ---
 
@@ -227,7 +206,7 @@ void digCorridor(int x, int y, int s, Position anchor) {
     for (const Position side : sides)
         if (manhattanDistance(anchor, side) < manhattanDistance(anchor, c)) c = side;
     // Every step lies between c and the anchor, so both inside keeps the dig inside.
-    if (!isInner(c) || !isInner(anchor)) return;
+    if (!isInnerCell(c.x, c.y) || !isInnerCell(anchor.x, anchor.y)) return;
     for (;;) {
         const int d = manhattanDistance(anchor, c);
         std::optional<Position> closer;
@@ -274,7 +253,7 @@ void placeQuestItem() {
                                     [](const catalog::QuestItemRow& q) { return q.depth == level.levelNumber; });
     if (place == catalog::kQuestItems.end() || player.*(place->found) == 1) return;
     const std::optional<Position> cell =
-        drawCell(1, kMapSize - 1, [](int x, int y) { return isOpenGround(tileAt(x, y)); });
+        drawCellWhere(1, kMapSize - 1, [](int x, int y) { return isOpenGround(tileAt(x, y)); });
     if (!cell) return;
     level.floorItems[cellIndex(cell->x, cell->y)].category = place->category;
 }
@@ -282,7 +261,7 @@ void placeQuestItem() {
 void placeTraps() {
     const int count = roundHalfEven(level.levelNumber / 10.0 + 1.0);
     for (int t = 0; t < count; ++t) {
-        const std::optional<Position> cell = drawCell(1, kMapSize - 1, [](int x, int y) {
+        const std::optional<Position> cell = drawCellWhere(1, kMapSize - 1, [](int x, int y) {
             return isOpenGround(tileAt(x, y)) && level.floorItems[cellIndex(x, y)].category == ItemCategory::Empty;
         });
         if (!cell) return;

@@ -37,7 +37,7 @@ void enterLevel() {
 }
 
 void changeLevel(int depth) {
-    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) levelExitsOf(level.levelNumber) += 1;
+    countDepartureFromCurrentDepth();
     level.levelNumber = depth;
     enterLevel();
 }

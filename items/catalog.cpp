@@ -129,17 +129,7 @@ void generateProtection(Item& item, int cursed, int category, const ProtectionWo
 }
 
 bool takesScatteredItem(int x, int y) {
-    const std::int32_t tile = level.tiles[cellIndex(x, y)];
-    return tile == TileCode::Floor || tile == TileCode::Water;
-}
-
-bool hasScatterGround() {
-    for (int x = 1; x <= 79; ++x) {
-        for (int y = 1; y <= 79; ++y) {
-            if (takesScatteredItem(x, y)) return true;
-        }
-    }
-    return false;
+    return isOpenGround(level.tiles[cellIndex(x, y)]);
 }
 
 // Indexed by category; only weapons, armor and shields take the caller's curse.
@@ -196,15 +186,14 @@ int playerCounterpart(const Item& item) {
 }
 
 void scatterItems() {
-    // A level without open ground would never end the search for a spot.
-    if (!hasScatterGround()) return;
+    // Placing items leaves the ground as it is, so a level without open ground
+    // gets none in any attempt.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        int x = 0, y = 0;
-        do {
-            x = randomRange(1, 79);
-            y = randomRange(1, 79);
-        } while (!takesScatteredItem(x, y));
-        if (level.floorItems[cellIndex(x, y)].category == ItemCategory::Empty) placeRandomItem(x, y);
+        const std::optional<Position> cell = drawCellWhere(1, kMapSize - 1, takesScatteredItem);
+        if (!cell) return;
+        if (level.floorItems[cellIndex(cell->x, cell->y)].category == ItemCategory::Empty) {
+            placeRandomItem(cell->x, cell->y);
+        }
     }
 }
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string number(int n) { return std::to_string(n); }
-
-// A bonus reads "+0" or "+3", a malus "-3".
-std::string signedNumber(int n) { return n >= 0 ? "+" + number(n) : number(n); }
-
 std::string trimmedName(const Item& item) { return trimSpaces(itemName(item)); }
 
 // An unevaluated item hides everything but its surface.
@@ -25,59 +20,59 @@ std::string cursedSuffix(const Item& item, int cursedWord) { return item.props[c
 
 std::string describeSupply(const Item& item) {
     std::string text = marked(item, word::supply::evaluated);
-    if (isFood(item.typeId)) text += " (" + number(item.props[word::supply::healthValue]) + " health)";
+    if (isFood(item.typeId)) text += " (" + numberText(item.props[word::supply::healthValue]) + " health)";
     return text;
 }
 
 std::string describeJewel(const Item& item) {
     std::string text = marked(item, word::jewel::evaluated);
     if (item.props[word::jewel::evaluated] == 0) return text;
-    return text + " (" + bonusKindName(item) + " " + signedNumber(item.props[word::jewel::modifier]) + ")" +
+    return text + " (" + bonusKindName(item) + " " + signedNumberText(item.props[word::jewel::modifier]) + ")" +
            cursedSuffix(item, word::jewel::cursed);
 }
 
 std::string describePotion(const Item& item) {
     std::string text = marked(item, word::potion::evaluated);
     if (item.props[word::potion::evaluated] == 0) return text;
-    return text + " of " + potionEffectName(item) + " (" + signedNumber(item.props[word::potion::modifier]) + ")";
+    return text + " of " + potionEffectName(item) + " (" + signedNumberText(item.props[word::potion::modifier]) + ")";
 }
 
 std::string describeWand(const Item& item) {
     std::string text = marked(item, word::wand::evaluated);
     if (item.props[word::wand::evaluated] == 0) return text;
-    return text + " (Chg: " + number(item.props[word::wand::charges]) + ", Dam: " +
-           number(item.props[word::wand::damage]) + ")";
+    return text + " (Chg: " + numberText(item.props[word::wand::charges]) + ", Dam: " +
+           numberText(item.props[word::wand::damage]) + ")";
 }
 
 std::string describeWeapon(const Item& item) {
     std::string text = marked(item, word::weapon::evaluated);
     if (item.props[word::weapon::evaluated] == 0) return text;
-    return text + " (" + signedNumber(item.props[word::weapon::toHitMod]) + ", " +
-           signedNumber(item.props[word::weapon::damageMod]) + ")" + cursedSuffix(item, word::weapon::cursed);
+    return text + " (" + signedNumberText(item.props[word::weapon::toHitMod]) + ", " +
+           signedNumberText(item.props[word::weapon::damageMod]) + ")" + cursedSuffix(item, word::weapon::cursed);
 }
 
 std::string describeArmor(const Item& item) {
     std::string text = marked(item, word::armor::evaluated);
     if (item.props[word::armor::evaluated] == 0) return text;
-    return text + " AC: " + number(item.props[word::armor::armorClass]) + " (" +
-           signedNumber(item.props[word::armor::defenseMod]) + ")" + cursedSuffix(item, word::armor::cursed);
+    return text + " AC: " + numberText(item.props[word::armor::armorClass]) + " (" +
+           signedNumberText(item.props[word::armor::defenseMod]) + ")" + cursedSuffix(item, word::armor::cursed);
 }
 
 std::string describeShield(const Item& item) {
     std::string text = marked(item, word::shield::evaluated);
     if (item.props[word::shield::evaluated] == 0) return text;
-    return text + " AC: " + number(item.props[word::shield::armorClass]) + " (" +
-           signedNumber(item.props[word::shield::defenseMod]) + ")" + cursedSuffix(item, word::shield::cursed);
+    return text + " AC: " + numberText(item.props[word::shield::armorClass]) + " (" +
+           signedNumberText(item.props[word::shield::defenseMod]) + ")" + cursedSuffix(item, word::shield::cursed);
 }
 
 std::string describeLight(const Item& item) {
     std::string text = trimmedName(item);
-    if (lightRow(item.typeId) != nullptr) text += " (" + number(item.props[word::light::turnsLeft]) + " turns)";
+    if (lightRow(item.typeId) != nullptr) text += " (" + numberText(item.props[word::light::turnsLeft]) + " turns)";
     return text;
 }
 
 std::string describeAmmunition(const Item& item) {
-    return trimmedName(item) + " (" + number(item.props[word::ammunition::count]) + ")";
+    return trimmedName(item) + " (" + numberText(item.props[word::ammunition::count]) + ")";
 }
 
 std::string describeScroll(const Item& item) {

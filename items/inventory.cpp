@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kBlack = 0x000000;
 constexpr int kPromptRow = 58;
 constexpr int kEquipmentSlots = 7;
 
@@ -23,26 +22,16 @@ void blankPromptRow() {
 }
 
 void printRule(int row) {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(row, 2);
     print(std::string(78, '-'));
 }
 
 void printLabelled(int row, int column, std::string_view label, const Item& item) {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     locate(row, column);
     print(label);
     print(describeItem(item));  // in the item's own colour
-}
-
-// Waits between polls so that an idle window does not spin.
-std::string nextKey() {
-    std::string keyText = inkey();
-    while (keyText.empty()) {
-        waitKey();
-        keyText = inkey();
-    }
-    return keyText;
 }
 
 // The words that hold whether an item is evaluated and how hard that is.
@@ -80,8 +69,6 @@ bool isJewelSlot(const Item& item) {
 
 // ---- details screen ----
 
-std::string number(int n) { return std::to_string(n); }
-
 std::string curseLine(const Item& item, int cursedWord) {
     return item.props[cursedWord] == 1 ? "Cursed" : "Not cursed";
 }
@@ -90,7 +77,7 @@ using Lines = std::vector<std::string>;
 
 Lines supplyLines(const Item& item) {
     if (!isFood(item.typeId)) return {};
-    return {"Health: " + number(item.props[word::supply::healthValue])};
+    return {"Health: " + numberText(item.props[word::supply::healthValue])};
 }
 
 Lines jewelLines(const Item& item) {
@@ -100,43 +87,43 @@ Lines jewelLines(const Item& item) {
         lines.emplace_back("Not magic");
     } else {
         lines.push_back(bonusKindName(item));
-        lines.push_back("Mod: " + number(item.props[word::jewel::modifier]));
+        lines.push_back("Mod: " + numberText(item.props[word::jewel::modifier]));
     }
     return lines;
 }
 
 Lines potionLines(const Item& item) {
     if (item.props[word::potion::evaluated] == 0) return {"Not evaluated"};
-    return {"Evaluated", "Effect: " + potionEffectName(item), "Mod: " + number(item.props[word::potion::modifier])};
+    return {"Evaluated", "Effect: " + potionEffectName(item), "Mod: " + numberText(item.props[word::potion::modifier])};
 }
 
 Lines wandLines(const Item& item) {
     if (item.props[word::wand::evaluated] == 0) return {"Not evaluated"};
-    return {"Evaluated", "Dam: " + number(item.props[word::wand::damage]),
-            "Charges: " + number(item.props[word::wand::charges])};
+    return {"Evaluated", "Dam: " + numberText(item.props[word::wand::damage]),
+            "Charges: " + numberText(item.props[word::wand::charges])};
 }
 
 Lines weaponLines(const Item& item) {
     if (item.props[word::weapon::evaluated] == 0) return {"Not evaluated"};
     return {"Evaluated",
             curseLine(item, word::weapon::cursed),
-            "Hands: " + number(item.props[word::weapon::hands]),
-            "Str req: " + number(item.props[word::weapon::strengthNeeded]),
+            "Hands: " + numberText(item.props[word::weapon::hands]),
+            "Str req: " + numberText(item.props[word::weapon::strengthNeeded]),
             "Skill: " + weaponSkillName(item),
-            "Damage: " + number(item.props[word::weapon::damage]),
-            "To hit mod: " + number(item.props[word::weapon::toHitMod]),
-            "Damage mod: " + number(item.props[word::weapon::damageMod])};
+            "Damage: " + numberText(item.props[word::weapon::damage]),
+            "To hit mod: " + numberText(item.props[word::weapon::toHitMod]),
+            "Damage mod: " + numberText(item.props[word::weapon::damageMod])};
 }
 
 Lines protectionLines(const Item& item, const catalog::ProtectionWords& at) {
     if (item.props[at.evaluated] == 0) return {"Not evaluated"};
     return {"Evaluated",
             curseLine(item, at.cursed),
-            "Str req: " + number(item.props[at.strengthNeeded]),
-            "AC: " + number(item.props[at.armorClass]),
-            "Def Mod: " + number(item.props[at.defenseMod]),
-            "Def magic: " + number(item.props[at.defenseMagic]),
-            "Magic mod: " + number(item.props[at.magicMod])};
+            "Str req: " + numberText(item.props[at.strengthNeeded]),
+            "AC: " + numberText(item.props[at.armorClass]),
+            "Def Mod: " + numberText(item.props[at.defenseMod]),
+            "Def magic: " + numberText(item.props[at.defenseMagic]),
+            "Magic mod: " + numberText(item.props[at.magicMod])};
 }
 
 Lines armorLines(const Item& item) { return protectionLines(item, catalog::kArmorWords); }
@@ -145,14 +132,14 @@ Lines shieldLines(const Item& item) { return protectionLines(item, catalog::kShi
 
 Lines lightLines(const Item& item) {
     if (lightRow(item.typeId) == nullptr) return {};
-    return {"Turns: " + number(item.props[word::light::turnsLeft])};
+    return {"Turns: " + numberText(item.props[word::light::turnsLeft])};
 }
 
-Lines ammunitionLines(const Item& item) { return {"Count: " + number(item.props[word::ammunition::count])}; }
+Lines ammunitionLines(const Item& item) { return {"Count: " + numberText(item.props[word::ammunition::count])}; }
 
 Lines scrollLines(const Item& item) {
     if (item.props[word::scroll::evaluated] == 0) return {"Not evaluated"};
-    return {"Evaluated", "Mod: " + number(item.props[word::scroll::modifier])};
+    return {"Evaluated", "Mod: " + numberText(item.props[word::scroll::modifier])};
 }
 
 struct DetailRule {
@@ -261,15 +248,11 @@ constexpr int kLeftColumnPlaces = 18;  // a..r on the left, s..z on the right
 }  // namespace
 
 void inventoryCommand() {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     drawInventoryScreen();
     drawInventoryBar();
     for (;;) {
-        const std::string keyText = toUpperAscii(inkey());
-        if (keyText.empty()) {
-            waitKey();
-            continue;
-        }
+        const std::string keyText = toUpperAscii(readKey());
         for (const InventoryAction& action : kInventoryActions) {
             if (action.key == keyText) runAction(action);
         }
@@ -283,7 +266,7 @@ void inventoryCommand() {
 }
 
 void drawInventoryScreen() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
     for (std::size_t i = 0; i < catalog::kQuestItems.size(); ++i) {
         locate(4 + 2 * static_cast<int>(i), 2);
@@ -300,36 +283,36 @@ void drawInventoryScreen() {
         const std::string label = std::string(1, static_cast<char>('a' + place)) + ": ";
         printLabelled(row, left ? 2 : 40, label, player.inventory[place]);
     }
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     locate(55, 2);
     print("* denotes item not evaluated.");
     printRule(56);
 }
 
 void drawInventoryBar() {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     printCentered(2, "Inventory for " + toUpperAscii(trimSpaces(playerName())));
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     blankPromptRow();
     locate(kPromptRow, 2);
     print("(e)val, e(x)amine, (w)ield/wear, (r)ead, re(m)ove, (d)rop, (q)uaff/eat, ESC");
 }
 
 std::string promptKey(std::string_view text) {
-    setColor(kYellow, kBlack);
+    setColor(color::Yellow, color::Black);
     blankPromptRow();
     locate(kPromptRow, 2);
     print(text);
-    const std::string keyText = nextKey();
+    const std::string keyText = readKey();
     blankPromptRow();
     return keyText;
 }
 
 void examineItem(Item& item) {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
-    drawFrame(kYellow, 2, 2, 76, 58);
-    setColor(kWhite, kBlack);
+    drawFrame(color::Yellow, 2, 2, 76, 58);
+    setColor(color::White, color::Black);
     printCentered(59, "  Press any Key  ");
     int row = 4;
     for (const std::string& line : detailLines(item)) {
@@ -338,8 +321,7 @@ void examineItem(Item& item) {
         row += 2;
     }
     printCentered(2, toUpperAscii("  Details for " + detailTitle(item) + "  "));
-    waitKey();
-    drainKeys();
+    waitAnyKey();
 }
 
 int isEvaluated(const Item& item) {
@@ -425,7 +407,5 @@ Position findDropSpot(int x, int y) {
 int cellAcceptsItem(int x, int y) {
     if (!onMap(x, y)) return 0;
     const int cell = cellIndex(x, y);
-    const std::int32_t tile = level.tiles[cell];
-    const bool open = tile == TileCode::Floor || tile == TileCode::Water;
-    return open && level.floorItems[cell].category == ItemCategory::Empty ? 1 : 0;
+    return isOpenGround(level.tiles[cell]) && level.floorItems[cell].category == ItemCategory::Empty ? 1 : 0;
 }

@@ -191,30 +191,6 @@ int tenthOfThreatDraw(int t) { return roundHalfEven(randomRange(1, t) / 10.0); }
 
 int levelPercent() { return 4 * level.levelNumber; }
 
-// The Level's departure count of the current depth; none for a depth outside 1..25.
-int exitsOfCurrentDepth() {
-    const int depth = level.levelNumber;
-    return depth >= 1 && depth <= kDepths ? levelExitsOf(depth) : 0;
-}
-
-Position drawOpenCell() {
-    for (;;) {
-        const int x = randomRange(1, 78);
-        const int y = randomRange(1, 78);
-        if (monsterCanEnter(x, y)) return {x, y};
-    }
-}
-
-// Without an open cell the position draw would never end.
-bool levelHasOpenCell() {
-    for (int x = 1; x <= 78; ++x) {
-        for (int y = 1; y <= 78; ++y) {
-            if (monsterCanEnter(x, y)) return true;
-        }
-    }
-    return false;
-}
-
 // A saved player can hold attributes at the ends of the int range; a monster's
 // share and its hit points are held to that range instead of overflowing.
 double heldToInt(double value) {
@@ -301,10 +277,12 @@ std::string monsterName(const Monster& monster) {
 }
 
 void createMonster(int slot) {
-    if (slot < 1 || slot > kMonsterSlots || !levelHasOpenCell()) return;
+    if (slot < 1 || slot > kMonsterSlots) return;
+    // A level without an open cell gets no monster.
+    const std::optional<Position> cell = drawCellWhere(1, kMapSize - 2, monsterCanEnter);
+    if (!cell) return;
     Monster& m = monsterSlot(slot);
     const int t = monsterThreat();
-    const Position cell = drawOpenCell();
 
     m.fleeChance = randomRange(1, 100);
     m.regenChance = randomRange(1, 100);
@@ -312,8 +290,8 @@ void createMonster(int slot) {
     m.magicToHitMod = 0;
     m.magicDamageMod = 0;
     m.heading = randomRange(1, 8);
-    m.x = cell.x;
-    m.y = cell.y;
+    m.x = cell->x;
+    m.y = cell->y;
     m.typeId = randomRange(kFirstMonsterType, kLastMonsterType);
 
     rollAttributes(m, t);

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Every neighbour of an inner cell lies on the map, which the drop search needs.
-bool isInnerCell(int x, int y) { return x >= 1 && x <= 78 && y >= 1 && y <= 78; }
 
 }  // namespace
 
@@ -34,6 +32,7 @@ int freeMonsterSlot() {
 void dropMonsterGear(int slot) {
     if (slot < 1 || slot > kMonsterSlots) return;
     Monster& m = monsterSlot(slot);
+    // Every neighbour of an inner cell lies on the map, which the drop search needs.
     if (isInnerCell(m.x, m.y)) {
         // Monster gear falls as its player counterpart; natural attacks and hides have none.
         if (m.weapon.category == ItemCategory::Weapon && playerCounterpart(m.weapon) != 0) {

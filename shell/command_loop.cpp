@@ -41,7 +41,7 @@ void climbStairs(const std::string&) {
 }
 
 void descendStairs(const std::string&) {
-    if (player.x != level.stairsDownX || player.y != level.stairsDownY || level.levelNumber >= 25) return;
+    if (player.x != level.stairsDownX || player.y != level.stairsDownY || level.levelNumber >= kDepths) return;
     descend();
 }
 
@@ -77,8 +77,7 @@ void characterSheet(const std::string&) {
     printCentered(2, "Character Stats");
     showCharacterSheet();
     printCentered(55, "Press any key to continue.");
-    waitKey();
-    drainKeys();
+    waitAnyKey();
     clearScreen();
     refreshView();
 }
@@ -131,7 +130,7 @@ void louder(const std::string&) { settings.volume = std::min(settings.volume + 2
 void softer(const std::string&) { settings.volume = std::max(settings.volume - 2, 0); }
 
 void cheatNextLevel(const std::string&) {
-    if (settings.cheatMode == 0 || level.levelNumber >= 25) return;
+    if (settings.cheatMode == 0 || level.levelNumber >= kDepths) return;
     postMessage("Next level.");
     changeLevel(level.levelNumber + 1);
 }
@@ -174,14 +173,14 @@ void cheatStrength(const std::string&) {
 }
 
 const std::array<Command, 36> kCommands{{
-    {"\xFFH", step<Direction::North>},
-    {"\xFFP", step<Direction::South>},
-    {"\xFFM", step<Direction::East>},
-    {"\xFFK", step<Direction::West>},
-    {"\xFFG", step<Direction::NorthWest>},
-    {"\xFFI", step<Direction::NorthEast>},
-    {"\xFFO", step<Direction::SouthWest>},
-    {"\xFFQ", step<Direction::SouthEast>},
+    {key::Up, step<Direction::North>},
+    {key::Down, step<Direction::South>},
+    {key::Right, step<Direction::East>},
+    {key::Left, step<Direction::West>},
+    {key::Home, step<Direction::NorthWest>},
+    {key::PgUp, step<Direction::NorthEast>},
+    {key::End, step<Direction::SouthWest>},
+    {key::PgDn, step<Direction::SouthEast>},
     {"<", climbStairs},
     {">", descendStairs},
     {"?", help},
@@ -233,13 +232,6 @@ void commandPass(const std::string& keyText) {
 }
 
 void runCommandLoop() {
-    for (;;) {
-        const std::string keyText = inkey();
-        if (keyText.empty()) {
-            // Nothing happens without a key, so block instead of spinning.
-            waitKey();
-            continue;
-        }
-        commandPass(keyText);
-    }
+    // Nothing happens without a key, so block instead of spinning.
+    for (;;) commandPass(readKey());
 }

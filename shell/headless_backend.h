@@ -19,7 +19,7 @@ struct KeyScriptExhausted {};
 
 class HeadlessBackend : public Backend {
 public:
-    void pushKey(std::string keyText) { script_.push_back(std::move(keyText)); }
+    void pushKey(std::string_view keyText) { script_.emplace_back(keyText); }
     void pushKeys(const std::vector<std::string>& keyTexts);
     // Each byte of the text as its own key, as if typed.
     void type(std::string_view text);

@@ -280,6 +280,20 @@ void drainKeys() {
     }
 }
 
+std::string readKey() {
+    std::string k = inkey();
+    while (k.empty()) {
+        waitKey();
+        k = inkey();
+    }
+    return k;
+}
+
+void waitAnyKey() {
+    waitKey();
+    drainKeys();
+}
+
 void sleepMs(int ms) {
     presentIfDirty();
     backend().sleepMs(ms);
@@ -364,7 +378,7 @@ TextCell screenCell(int row, int column) {
 
 std::string key::function(int n) {
     if (n >= 1 && n <= 10) return std::string("\xFF") + static_cast<char>(58 + n);
-    if (n == 11) return F11;
-    if (n == 12) return F12;
+    if (n == 11) return std::string(F11);
+    if (n == 12) return std::string(F12);
     return {};
 }

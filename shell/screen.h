@@ -53,6 +53,8 @@ int workPageIndex();
 std::string inkey();   // key text without waiting, "" when none
 void waitKey();        // blocks until a key is queued, does not take it
 void drainKeys();      // reads and discards keys until none is waiting
+std::string readKey();  // the next key, blocking until one is pressed
+void waitAnyKey();     // "press any key": blocks for a key, then discards all waiting
 void sleepMs(int ms);
 double timerSeconds();
 std::string readLine(std::string_view prompt);
@@ -69,12 +71,17 @@ std::string screenText(const Page& p);
 std::string screenRow(int row);
 TextCell screenCell(int row, int column);
 
+// The colours most screens share.
+namespace color {
+inline constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000, Yellow = 0xFFFF00;
+}  // namespace color
+
 // Key texts of the extended keys.
 namespace key {
-inline const std::string Up = "\xFFH", Down = "\xFFP", Left = "\xFFK", Right = "\xFFM";
-inline const std::string Home = "\xFFG", End = "\xFFO", PgUp = "\xFFI", PgDn = "\xFFQ";
-inline const std::string Insert = "\xFFR", Delete = "\xFFS";
-inline const std::string F11 = "\xFFW", F12 = "\xFFX", Close = "\xFFk";
-inline const std::string Esc = "\x1B", Enter = "\r", Backspace = "\b";
+inline constexpr std::string_view Up = "\xFFH", Down = "\xFFP", Left = "\xFFK", Right = "\xFFM";
+inline constexpr std::string_view Home = "\xFFG", End = "\xFFO", PgUp = "\xFFI", PgDn = "\xFFQ";
+inline constexpr std::string_view Insert = "\xFFR", Delete = "\xFFS";
+inline constexpr std::string_view F11 = "\xFFW", F12 = "\xFFX", Close = "\xFFk";
+inline constexpr std::string_view Esc = "\x1B", Enter = "\r", Backspace = "\b";
 std::string function(int n);  // F1..F12
 }  // namespace key

@@ -4,10 +4,9 @@
 #include <string_view>
 
 #include "shell/cp437.h"
+#include "shell/screen.h"
 
 namespace {
-
-std::string extended(char scanCode) { return std::string{'\xFF', scanCode}; }
 
 bool isEnter(SDL_Keycode sym) { return sym == SDLK_RETURN || sym == SDLK_KP_ENTER; }
 
@@ -18,27 +17,27 @@ bool isAltEnter(const SDL_Event& e) {
 // Keys that never produce text, whatever the lock keys say.
 std::string fromKeycode(SDL_Keycode sym) {
     switch (sym) {
-        case SDLK_ESCAPE: return "\x1B";
+        case SDLK_ESCAPE: return std::string(key::Esc);
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "\r";
-        case SDLK_BACKSPACE: return "\b";
+        case SDLK_KP_ENTER: return std::string(key::Enter);
+        case SDLK_BACKSPACE: return std::string(key::Backspace);
         case SDLK_TAB: return "\t";
-        case SDLK_HOME: return extended('G');
-        case SDLK_UP: return extended('H');
-        case SDLK_PAGEUP: return extended('I');
-        case SDLK_LEFT: return extended('K');
-        case SDLK_RIGHT: return extended('M');
-        case SDLK_END: return extended('O');
-        case SDLK_DOWN: return extended('P');
-        case SDLK_PAGEDOWN: return extended('Q');
-        case SDLK_INSERT: return extended('R');
-        case SDLK_DELETE: return extended('S');
-        case SDLK_F11: return extended('W');
-        case SDLK_F12: return extended('X');
+        case SDLK_HOME: return std::string(key::Home);
+        case SDLK_UP: return std::string(key::Up);
+        case SDLK_PAGEUP: return std::string(key::PgUp);
+        case SDLK_LEFT: return std::string(key::Left);
+        case SDLK_RIGHT: return std::string(key::Right);
+        case SDLK_END: return std::string(key::End);
+        case SDLK_DOWN: return std::string(key::Down);
+        case SDLK_PAGEDOWN: return std::string(key::PgDn);
+        case SDLK_INSERT: return std::string(key::Insert);
+        case SDLK_DELETE: return std::string(key::Delete);
+        case SDLK_F11: return std::string(key::F11);
+        case SDLK_F12: return std::string(key::F12);
         default: break;
     }
-    // SDL numbers F1..F12 consecutively, as the PC scan codes 59..68 do for F1..F10.
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return extended(static_cast<char>(59 + (sym - SDLK_F1)));
+    // SDL numbers F1..F12 consecutively.
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return key::function(1 + static_cast<int>(sym - SDLK_F1));
     return "";
 }
 
@@ -83,9 +82,9 @@ bool isFullscreenToggle(const SDL_Event& e) {
 
 std::string translateSdlEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: return "\xFFk";
+        case SDL_QUIT: return std::string(key::Close);
         case SDL_WINDOWEVENT:
-            return e.window.event == SDL_WINDOWEVENT_CLOSE ? std::string("\xFFk") : std::string();
+            return e.window.event == SDL_WINDOWEVENT_CLOSE ? std::string(key::Close) : std::string();
         case SDL_TEXTINPUT: return fromText(e.text.text);
         case SDL_KEYDOWN: {
             if (isAltEnter(e)) return "";

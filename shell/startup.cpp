@@ -34,8 +34,7 @@ void chooseGame() {
             setColor(0xFFFFFF, 0x000000);
             clearScreen();
             print("Could not load game. Press any key.\n");
-            waitKey();
-            drainKeys();
+            waitAnyKey();
             continue;
         }
         startNewGame();

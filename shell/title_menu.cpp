@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kTitleRed = 0xE32636;
 constexpr std::uint32_t kSubtitleYellow = 0xFFE303;
 
@@ -74,9 +72,9 @@ void printHelpColumn(int column, std::span<const std::string_view> lines) {
 }
 
 void drawMenuEntries(int highlightedRow) {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     for (const MenuEntry& entry : kMenuEntries) printCentered(entry.row, entry.text);
-    setColor(kBlack, kWhite);
+    setColor(color::Black, color::White);
     for (const MenuEntry& entry : kMenuEntries)
         if (entry.row == highlightedRow) printCentered(entry.row, entry.text);
 }
@@ -109,13 +107,13 @@ void showTitleScreen() {
 }
 
 int showMainMenu() {
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     clearScreen();
-    setColor(kTitleRed, kBlack);
+    setColor(kTitleRed, color::Black);
     printCentered(2, "Gravemire");
-    setColor(kSubtitleYellow, kBlack);
+    setColor(kSubtitleYellow, color::Black);
     printCentered(4, "The Search for the Crown of Ostrevane");
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     for (const MenuEntry& entry : kMenuEntries) printCentered(entry.row, entry.text);
 
     int highlighted = kMenuEntries.front().row;
@@ -125,10 +123,9 @@ int showMainMenu() {
             drawMenuEntries(highlighted);
             drawn = highlighted;
         }
-        const std::string k = inkey();
-        if (k.empty()) {
-            waitKey();  // the menu polls, but a window need not spin while nothing is pressed
-        } else if (k == key::Up) {
+        // Only a key changes the highlight, so nothing needs redrawing while none comes.
+        const std::string k = readKey();
+        if (k == key::Up) {
             highlighted = rowAbove(highlighted);
         } else if (k == key::Down) {
             highlighted = rowBelow(highlighted);
@@ -143,13 +140,12 @@ int showMainMenu() {
 }
 
 void showHelpScreen() {
-    setColor(kTitleRed, kBlack);
+    setColor(kTitleRed, color::Black);
     clearScreen();
     printCentered(2, "Gravemire Commands");
-    setColor(kWhite, kBlack);
+    setColor(color::White, color::Black);
     printHelpColumn(kHelpLeftColumn, kHelpLeftLines);
     printHelpColumn(kHelpRightColumn, kHelpRightLines);
     printCentered(59, "Press any key to continue.");
-    waitKey();
-    drainKeys();
+    waitAnyKey();
 }

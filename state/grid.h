@@ -9,6 +9,8 @@ inline constexpr int kMapSize = 80;  // columns and rows 0..79 are the map
 
 constexpr int cellIndex(int x, int y) { return x * kGridSide + y; }
 constexpr bool onMap(int x, int y) { return x >= 0 && x < kMapSize && y >= 0 && y < kMapSize; }
+// Inside the outer ring of wall, where all eight neighbours are on the map.
+constexpr bool isInnerCell(int x, int y) { return x >= 1 && x <= kMapSize - 2 && y >= 1 && y <= kMapSize - 2; }
 
 struct Position {
     std::int32_t x;

@@ -75,14 +75,16 @@ std::int32_t itemKind(const Item& item) {
     return 0;
 }
 
-void setItemName(Item& item, std::string_view text) {
-    std::memset(item.name, 0, sizeof item.name);
-    std::memcpy(item.name, text.data(), std::min(text.size(), kItemNameLength));
+void storeName(NameField& field, std::string_view text) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), std::min(text.size(), kItemNameLength));
 }
 
-std::string itemName(const Item& item) {
-    return std::string(item.name, strnlen(item.name, sizeof item.name));
-}
+std::string storedName(const NameField& field) { return std::string(field, strnlen(field, sizeof field)); }
+
+void setItemName(Item& item, std::string_view text) { storeName(item.name, text); }
+
+std::string itemName(const Item& item) { return storedName(item.name); }
 
 std::int32_t itemWeight(const Item& item) {
     if (item.category < 1 || item.category > ItemCategory::Scroll) return 0;

@@ -44,10 +44,13 @@ namespace scroll { enum : int { difficulty, evaluated, modifier, weight }; }
 }  // namespace word
 
 inline constexpr std::size_t kItemNameLength = 20;
+// A name of at most 20 characters with a terminating zero, as items and the
+// player store it.
+using NameField = char[kItemNameLength + 1];
 
 struct Item {
     std::int32_t category;
-    char name[kItemNameLength + 1];
+    NameField name;
     std::uint8_t padding[3];
     std::int32_t typeId;
     std::int32_t props[10];
@@ -65,7 +68,10 @@ void swapItems(Item& a, Item& b);
 // typeId for categories 1..11, the category for quest items, else 0.
 std::int32_t itemKind(const Item& item);
 
-// Stores text as the name, cut to 20 characters, zero-filled to the end of the field.
+// Stores text in the field, cut to 20 characters, zero-filled to its end.
+void storeName(NameField& field, std::string_view text);
+std::string storedName(const NameField& field);  // the stored text, untrimmed
+
 void setItemName(Item& item, std::string_view text);
 std::string itemName(const Item& item);  // the stored text, untrimmed
 

@@ -22,6 +22,21 @@ bool isKnownTile(std::int32_t code) {
 
 std::int32_t& levelExitsOf(int depth) { return level.levelExits[depth - 1]; }
 
+namespace {
+std::int32_t* exitsOfDepthOrNull(int depth) {
+    return depth >= 1 && depth <= kDepths ? &levelExitsOf(depth) : nullptr;
+}
+}  // namespace
+
+int exitsOfCurrentDepth() {
+    const std::int32_t* exits = exitsOfDepthOrNull(level.levelNumber);
+    return exits != nullptr ? *exits : 0;
+}
+
+void countDepartureFromCurrentDepth() {
+    if (std::int32_t* exits = exitsOfDepthOrNull(level.levelNumber)) *exits += 1;
+}
+
 void clearLevel() {
     for (int x = 0; x < kMapSize; ++x) {
         for (int y = 0; y < kMapSize; ++y) {
@@ -63,9 +78,6 @@ void gainExperience(int amount) {
     addHeld(player.totalExperience, amount);
 }
 
-void setPlayerName(std::string_view text) {
-    std::memset(player.name, 0, sizeof player.name);
-    std::memcpy(player.name, text.data(), std::min<std::size_t>(text.size(), 20));
-}
+void setPlayerName(std::string_view text) { storeName(player.name, text); }
 
-std::string playerName() { return std::string(player.name, strnlen(player.name, sizeof player.name)); }
+std::string playerName() { return storedName(player.name); }

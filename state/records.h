@@ -24,6 +24,8 @@ inline constexpr std::int32_t Water = 11;
 }  // namespace TileCode
 
 bool isKnownTile(std::int32_t code);
+// Ground that creatures and items may stand on.
+constexpr bool isOpenGround(std::int32_t tile) { return tile == TileCode::Floor || tile == TileCode::Water; }
 
 struct TrapCell {
     std::int32_t kind;
@@ -99,7 +101,7 @@ static_assert(offsetof(Level, entryFlag) == 1213836);
 static_assert(offsetof(Level, showHealthBars) == 1213840);
 
 struct Player {
-    char name[21];
+    NameField name;
     std::uint8_t padding[3];
     std::int32_t strength;
     std::int32_t endurance;
@@ -243,6 +245,10 @@ extern Player& player;
 
 // Departure count of depth n (1..25).
 std::int32_t& levelExitsOf(int depth);
+// The departure count of the current depth, and adding one departure to it. A
+// level number outside 1..25, as during character generation, has none.
+int exitsOfCurrentDepth();
+void countDepartureFromCurrentDepth();
 
 void clearLevel();
 

@@ -29,6 +29,18 @@ int randomRange(int lo, int hi) {
     return static_cast<int>(lo + floorDiv(randomK() * span, 32768));
 }
 
+std::optional<Position> drawCellWhere(int lo, int hi, bool (*accept)(int x, int y)) {
+    bool anyAccepted = false;
+    for (int x = lo; x <= hi && !anyAccepted; ++x)
+        for (int y = lo; y <= hi && !anyAccepted; ++y) anyAccepted = accept(x, y);
+    if (!anyAccepted) return std::nullopt;
+    for (;;) {
+        const int x = randomRange(lo, hi);
+        const int y = randomRange(lo, hi);
+        if (accept(x, y)) return Position{x, y};
+    }
+}
+
 int percentChance(int p) {
     const int roll = randomRange(1, 100);
     return std::abs(static_cast<std::int64_t>(p)) >= roll ? 1 : 0;
@@ -36,8 +48,8 @@ int percentChance(int p) {
 
 int difficultyRoll(int bonus) {
     int d = randomRange(1, 4 * level.levelNumber);
-    if (level.levelNumber >= 1 && level.levelNumber <= kDepths) d += levelExitsOf(level.levelNumber);
-    if (player.foundCrown == 1 && level.levelNumber < 25) d += 25;
+    d += exitsOfCurrentDepth();
+    if (player.foundCrown == 1 && level.levelNumber < kDepths) d += 25;
     return d + bonus;
 }
 

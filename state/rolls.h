@@ -3,6 +3,7 @@
 // so that a seed and a key script replay a game exactly.
 
 #include <cstdint>
+#include <optional>
 
 #include "state/grid.h"
 
@@ -18,6 +19,10 @@ int randomK();  // 0..32767
 int randomRange(int lo, int hi);
 int percentChance(int p);
 int difficultyRoll(int bonus);
+// Draws x then y, each with randomRange(lo, hi), until accept(x, y) holds. A
+// range with no such cell would never end the draw, so that case is ruled out
+// first, without drawing, and gives nullopt.
+std::optional<Position> drawCellWhere(int lo, int hi, bool (*accept)(int x, int y));
 // A difficulty of 0 is replaced by a fresh difficultyRoll(0), written back to the caller.
 int skillCheck(int skill, std::int32_t& difficulty);
 

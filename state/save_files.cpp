@@ -31,10 +31,6 @@ constexpr char kLevelBackup[] = "grvlvl.dat.old";
 
 bool onOuterRing(int x, int y) { return x == 0 || y == 0 || x == kMapSize - 1 || y == kMapSize - 1; }
 
-// Players and monsters look at their eight neighbours without bounds checks,
-// which is safe only inside the ring of wall.
-bool insideOuterRing(int x, int y) { return onMap(x, y) && !onOuterRing(x, y); }
-
 bool isKnownCategory(std::int32_t category) {
     return (category >= ItemCategory::Empty && category <= ItemCategory::Scroll) || isQuestItem(category);
 }
@@ -130,7 +126,8 @@ bool trapsAndDoorsPlayable(const Level& l) {
 // The staircases are only compared with the player's position. The down
 // staircase of level 25 keeps whatever the level before left there.
 bool positionsPlayable(const Level& l, const Player& p) {
-    if (!insideOuterRing(p.x, p.y) || !onMap(l.stairsUpX, l.stairsUpY)) return false;
+    // Players and monsters look at their eight neighbours without bounds checks.
+    if (!isInnerCell(p.x, p.y) || !onMap(l.stairsUpX, l.stairsUpY)) return false;
     return l.levelNumber == kDepths || onMap(l.stairsDownX, l.stairsDownY);
 }
 
@@ -151,7 +148,7 @@ bool monsterPlayable(const Monster& m) {
     if (!noTarget && !onMap(m.targetX, m.targetY)) return false;
     if (!isLive(m)) return true;
     // A live monster's health is a divisor, and a blow that leaves it at 0 kills it.
-    return m.typeId >= kFirstMonsterType && m.typeId <= kLastMonsterType && insideOuterRing(m.x, m.y) &&
+    return m.typeId >= kFirstMonsterType && m.typeId <= kLastMonsterType && isInnerCell(m.x, m.y) &&
            m.heading >= Direction::North && m.heading <= Direction::SouthEast && m.maxHitPoints >= 1 &&
            m.hitPoints >= 1 && m.hitPoints <= m.maxHitPoints && numbersPlayable(m, kMonsterNumbers);
 }
@@ -170,7 +167,7 @@ bool enoughLandingCells(const Level& l) {
     for (int x = 2; x <= kMapSize - 2; ++x) {
         for (int y = 2; y <= kMapSize - 2; ++y) {
             const int i = cellIndex(x, y);
-            const bool open = l.tiles[i] == TileCode::Floor || l.tiles[i] == TileCode::Water;
+            const bool open = isOpenGround(l.tiles[i]);
             if (open && l.hiddenRoom[i] == 0) ++cells;
         }
     }

@@ -14,14 +14,14 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 30> kNamedKeys{{
-    {"Up", "\xFFH"},      {"Down", "\xFFP"},   {"Left", "\xFFK"},  {"Right", "\xFFM"},
-    {"Home", "\xFFG"},    {"End", "\xFFO"},    {"PgUp", "\xFFI"},  {"PgDn", "\xFFQ"},
-    {"Insert", "\xFFR"},  {"Delete", "\xFFS"}, {"F1", "\xFF;"},    {"F2", "\xFF<"},
-    {"F3", "\xFF="},      {"F4", "\xFF>"},     {"F5", "\xFF?"},    {"F6", "\xFF@"},
-    {"F7", "\xFF" "A"},   {"F8", "\xFF" "B"},  {"F9", "\xFF" "C"}, {"F10", "\xFF" "D"},
-    {"F11", "\xFFW"},     {"F12", "\xFFX"},    {"Close", "\xFFk"}, {"Esc", "\x1B"},
-    {"Enter", "\r"},      {"Backspace", "\b"}, {"Tab", "\t"},      {"Space", " "},
-    {"Hash", "#"},        {"Quote", "\""},
+    {"Up", key::Up},         {"Down", key::Down},     {"Left", key::Left},   {"Right", key::Right},
+    {"Home", key::Home},     {"End", key::End},       {"PgUp", key::PgUp},   {"PgDn", key::PgDn},
+    {"Insert", key::Insert}, {"Delete", key::Delete}, {"F1", "\xFF;"},       {"F2", "\xFF<"},
+    {"F3", "\xFF="},         {"F4", "\xFF>"},         {"F5", "\xFF?"},       {"F6", "\xFF@"},
+    {"F7", "\xFF" "A"},      {"F8", "\xFF" "B"},      {"F9", "\xFF" "C"},    {"F10", "\xFF" "D"},
+    {"F11", key::F11},       {"F12", key::F12},       {"Close", key::Close}, {"Esc", key::Esc},
+    {"Enter", key::Enter},   {"Backspace", key::Backspace}, {"Tab", "\t"},  {"Space", " "},
+    {"Hash", "#"},           {"Quote", "\""},
 }};
 
 std::optional<std::string> keyForToken(std::string_view token) {

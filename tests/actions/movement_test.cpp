@@ -311,8 +311,8 @@ TEST_F(Movement, LaunchersAreTheSlingTheBowsAndTheCrossbows) {
 
 TEST_F(Movement, TheDirectionKeysWalk) {
     const std::pair<std::string, Position> steps[] = {
-        {key::Up, {20, 19}},   {key::Down, {20, 20}},  {key::Right, {21, 20}}, {key::Left, {20, 20}},
-        {key::Home, {19, 19}}, {key::PgUp, {20, 18}},  {key::End, {19, 19}},   {key::PgDn, {20, 20}},
+        {std::string(key::Up), {20, 19}},   {std::string(key::Down), {20, 20}},  {std::string(key::Right), {21, 20}}, {std::string(key::Left), {20, 20}},
+        {std::string(key::Home), {19, 19}}, {std::string(key::PgUp), {20, 18}},  {std::string(key::End), {19, 19}},   {std::string(key::PgDn), {20, 20}},
     };
     for (const auto& [k, where] : steps) {
         dispatchCommand(k);

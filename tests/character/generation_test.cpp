@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
-
 // The rolled part of the record: attributes to coins.
 constexpr std::size_t kRollFrom = offsetof(Player, strength), kRollTo = offsetof(Player, x);
 
@@ -90,9 +88,9 @@ TEST_F(Generation, OnlyROrEnterActOnTheSummary) {
         int rolls;
     };
     const Case cases[] = {
-        {"Enter accepts the first roll", {key::Enter}, 1},
-        {"other keys are ignored", {"x", key::Esc, "q", key::Up, " ", key::Enter}, 1},
-        {"r and R roll again", {"r", "x", "R", key::Enter}, 3},
+        {"Enter accepts the first roll", {std::string(key::Enter)}, 1},
+        {"other keys are ignored", {"x", std::string(key::Esc), "q", std::string(key::Up), " ", std::string(key::Enter)}, 1},
+        {"r and R roll again", {"r", "x", "R", std::string(key::Enter)}, 3},
     };
     const std::vector<unsigned char> firstRoll = rolledRecord(99, 1);
     for (const Case& c : cases) {
@@ -141,7 +139,7 @@ TEST_F(Generation, TheNamePromptWaitsOnRow55) {
     EXPECT_THROW(generateCharacter(), KeyScriptExhausted);
     const std::string prompt = "Enter character's name (20 chars max): ";
     EXPECT_EQ(screenRow(55), " " + prompt + std::string(80 - 1 - prompt.size(), ' '));
-    EXPECT_EQ(screenCell(55, 2).fg, kWhite);
+    EXPECT_EQ(screenCell(55, 2).fg, color::White);
 }
 
 TEST_F(Generation, TheKitIsHandedOutInItsSlots) {
@@ -216,7 +214,7 @@ TEST_F(Generation, TheSummaryShowsTheRollAndItsGear) {
     showRolledCharacter();
 
     EXPECT_EQ(textAt(10, 31, 18), "Current Attributes");
-    EXPECT_EQ(screenCell(10, 31).fg, kYellow);
+    EXPECT_EQ(screenCell(10, 31).fg, color::Yellow);
     struct Row {
         int row;
         const char* text;
@@ -227,20 +225,20 @@ TEST_F(Generation, TheSummaryShowsTheRollAndItsGear) {
                         {32, "Weapon: War Club (Dam: 8) "}, {34, "Armor: Leather Armor (AC: 2) "}};
     for (const Row& r : rows) {
         EXPECT_EQ(textAt(r.row, 32, std::strlen(r.text)), r.text) << "row " << r.row;
-        EXPECT_EQ(screenCell(r.row, 32).fg, kWhite) << "row " << r.row;
+        EXPECT_EQ(screenCell(r.row, 32).fg, color::White) << "row " << r.row;
     }
     // The name in white, the value after it in yellow.
-    EXPECT_EQ(screenCell(32, 47).fg, kWhite);
-    EXPECT_EQ(screenCell(32, 48).fg, kYellow);
-    EXPECT_EQ(screenCell(34, 51).fg, kWhite);
-    EXPECT_EQ(screenCell(34, 52).fg, kYellow);
+    EXPECT_EQ(screenCell(32, 47).fg, color::White);
+    EXPECT_EQ(screenCell(32, 48).fg, color::Yellow);
+    EXPECT_EQ(screenCell(34, 51).fg, color::White);
+    EXPECT_EQ(screenCell(34, 52).fg, color::Yellow);
 }
 
 TEST_F(Generation, TheSummaryScreenHasItsTitleAndPrompt) {
     EXPECT_THROW(generateCharacter(), KeyScriptExhausted);
     EXPECT_EQ(textAt(2, 31, 18), "Generate Character");
     EXPECT_EQ(textAt(55, 20, 39), "Press Enter to Accept, R to roll again.");
-    EXPECT_EQ(screenCell(55, 20).fg, kYellow);
+    EXPECT_EQ(screenCell(55, 20).fg, color::Yellow);
 }
 
 namespace {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
-
 std::string textAt(int row, int column, std::size_t length) {
     return screenRow(row).substr(static_cast<std::size_t>(column - 1), length);
 }
@@ -40,7 +38,7 @@ protected:
     std::string noticeFor(std::string_view answer) {
         typist.answer(answer);
         EXPECT_THROW(improveCharacter(), KeyScriptExhausted);
-        if (screenCell(58, 2).fg != kYellow) return "";
+        if (screenCell(58, 2).fg != color::Yellow) return "";
         return trimSpaces(screenRow(58));
     }
 
@@ -98,12 +96,12 @@ TEST_F(Sheet, RowsShowValuesAndModifiers) {
     };
     for (const Row& r : rows) {
         EXPECT_EQ(textAt(r.row, r.column, std::strlen(r.text)), r.text) << "row " << r.row;
-        EXPECT_EQ(screenCell(r.row, r.column).fg, kWhite) << "row " << r.row;
+        EXPECT_EQ(screenCell(r.row, r.column).fg, color::White) << "row " << r.row;
     }
     EXPECT_EQ(textAt(6, 2, 21), "Attributes (Modifier)");
-    EXPECT_EQ(screenCell(6, 2).fg, kYellow);
+    EXPECT_EQ(screenCell(6, 2).fg, color::Yellow);
     EXPECT_EQ(textAt(6, 30, 17), "Skills (Modifier)");
-    EXPECT_EQ(screenCell(6, 30).fg, kYellow);
+    EXPECT_EQ(screenCell(6, 30).fg, color::Yellow);
 }
 
 TEST_F(Improvement, TheScreenListsEveryStatWithItsNumber) {
@@ -116,20 +114,20 @@ TEST_F(Improvement, TheScreenListsEveryStatWithItsNumber) {
         std::uint32_t color;
     };
     const Row rows[] = {
-        {2, 32, "Improve Chracter", kYellow},
-        {6, 2, "Attributes", kYellow},
-        {8, 2, "1000 xp required", kYellow},
-        {10, 2, "1 Strength: 70 ", kWhite},
-        {22, 2, "7 Recovery: 20 ", kWhite},
-        {24, 2, "Max HP = str + end", kWhite},
-        {6, 25, "Skills (required xp) (attr base)", kYellow},
-        {8, 25, "8 (30) (agl) Melee Combat: 100 ", kWhite},
-        {12, 25, "10 (40) (intl) Scan: 100 ", kWhite},
-        {14, 25, "11 (40) (dext) Sword: 100 ", kWhite},
-        {42, 25, "25 (30) (intl) Evalulate Magic Item: 33 ", kWhite},
-        {44, 25, "26 (60) (intl) Use Magic Item: 100 ", kWhite},
-        {52, 18, "Enter number of stat to improve. Q to quit.", kYellow},
-        {56, 2, "Available Experience: 1234", kWhite},
+        {2, 32, "Improve Chracter", color::Yellow},
+        {6, 2, "Attributes", color::Yellow},
+        {8, 2, "1000 xp required", color::Yellow},
+        {10, 2, "1 Strength: 70 ", color::White},
+        {22, 2, "7 Recovery: 20 ", color::White},
+        {24, 2, "Max HP = str + end", color::White},
+        {6, 25, "Skills (required xp) (attr base)", color::Yellow},
+        {8, 25, "8 (30) (agl) Melee Combat: 100 ", color::White},
+        {12, 25, "10 (40) (intl) Scan: 100 ", color::White},
+        {14, 25, "11 (40) (dext) Sword: 100 ", color::White},
+        {42, 25, "25 (30) (intl) Evalulate Magic Item: 33 ", color::White},
+        {44, 25, "26 (60) (intl) Use Magic Item: 100 ", color::White},
+        {52, 18, "Enter number of stat to improve. Q to quit.", color::Yellow},
+        {56, 2, "Available Experience: 1234", color::White},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(textAt(r.row, r.column, std::strlen(r.text)), r.text) << "row " << r.row;

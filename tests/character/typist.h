@@ -9,7 +9,7 @@
 
 class Typist : public HeadlessBackend {
 public:
-    void press(std::string keyText) { pushKey(std::move(keyText)); }
+    void press(std::string_view keyText) { pushKey(keyText); }
     // A typed answer ended with Enter.
     void answer(std::string_view text) {
         type(text);

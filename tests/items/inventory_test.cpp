@@ -293,25 +293,25 @@ TEST_F(Inventory, CommandLettersInEitherCaseAndPlaceChoices) {
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"e and E both evaluate", {"e", "a", "E", "b", key::Esc},
+        {"e and E both evaluate", {"e", "a", "E", "b", std::string(key::Esc)},
          [] {
              EXPECT_EQ(isEvaluated(player.inventory[0]), 1);
              EXPECT_EQ(isEvaluated(player.inventory[1]), 1);
          }},
-        {"a capital place letter selects nothing", {"e", "A", key::Esc},
+        {"a capital place letter selects nothing", {"e", "A", std::string(key::Esc)},
          [] {
              EXPECT_EQ(isEvaluated(player.inventory[0]), 0);
              EXPECT_EQ(player.experience, 0);
          }},
-        {"a slot digit evaluates the worn ring", {"e", "4", key::Esc},
+        {"a slot digit evaluates the worn ring", {"e", "4", std::string(key::Esc)},
          [] { EXPECT_EQ(isEvaluated(player.ringRight), 1); }},
-        {"8 is no slot", {"e", "8", key::Esc}, [] { EXPECT_EQ(player.experience, 0); }},
-        {"drop from the pack", {"D", "b", key::Esc},
+        {"8 is no slot", {"e", "8", std::string(key::Esc)}, [] { EXPECT_EQ(player.experience, 0); }},
+        {"drop from the pack", {"D", "b", std::string(key::Esc)},
          [] {
              EXPECT_EQ(player.inventory[1].category, ItemCategory::Empty);
              EXPECT_EQ(itemName(floorAt(10, 10)), "Dagger");
          }},
-        {"drop from a slot", {"d", "7", key::Esc},
+        {"drop from a slot", {"d", "7", std::string(key::Esc)},
          [] {
              EXPECT_EQ(player.lightSlot.category, ItemCategory::Empty);
              EXPECT_EQ(itemName(floorAt(10, 10)), "Torch");
@@ -321,7 +321,7 @@ TEST_F(Inventory, CommandLettersInEitherCaseAndPlaceChoices) {
              EXPECT_EQ(screenRow(58).substr(1, 25), "No empty inventory slots.");
              EXPECT_EQ(itemName(player.rightHand), "Club");
          }},
-        {"Esc leaves a cleared screen", {"z", key::Up, key::Esc},
+        {"Esc leaves a cleared screen", {"z", std::string(key::Up), std::string(key::Esc)},
          [] {
              for (int row = 1; row <= 60; ++row) ASSERT_EQ(screenRow(row), std::string(80, ' ')) << row;
          }},
@@ -406,11 +406,11 @@ TEST_F(Inventory, EvaluatingAnEvaluatedItemDoesNothingAndCostsNothing) {
         std::vector<std::string> keys;
     };
     const Case cases[] = {
-        {"a weapon in the pack", {"e", "a", key::Esc}},
-        {"a ring in the pack, worth still unpaid", {"E", "b", key::Esc}},
-        {"a scroll in the pack", {"e", "c", key::Esc}},
-        {"a worn ring", {"e", "4", key::Esc}},
-        {"the neck slot", {"e", "6", key::Esc}},
+        {"a weapon in the pack", {"e", "a", std::string(key::Esc)}},
+        {"a ring in the pack, worth still unpaid", {"E", "b", std::string(key::Esc)}},
+        {"a scroll in the pack", {"e", "c", std::string(key::Esc)}},
+        {"a worn ring", {"e", "4", std::string(key::Esc)}},
+        {"the neck slot", {"e", "6", std::string(key::Esc)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(CommandLoop, QuitKeysEndWithStatusZeroAfterThePause) {
-    for (const std::string& quit : {std::string("Q"), key::F12}) {
+    for (const std::string& quit : {std::string("Q"), std::string(key::F12)}) {
         const double before = timerSeconds();
         EXPECT_EQ(exitCodeOf([&] { commandPass(quit); }), 0);
         EXPECT_GE(timerSeconds() - before, 0.010);
@@ -39,7 +39,7 @@ TEST_F(CommandLoop, KeysBoundToNothingDoNothing) {
     level.levelNumber = 4;
     player.x = 10;
     const Player before = player;
-    for (const std::string& k : {std::string("q"), key::Esc, key::Close, std::string("Z"), std::string("")}) {
+    for (const std::string& k : {std::string("q"), std::string(key::Esc), std::string(key::Close), std::string("Z"), std::string("")}) {
         EXPECT_EQ(exitCodeOf([&] { commandPass(k); }), -1) << "key " << k;
     }
     EXPECT_EQ(std::memcmp(&before, &player, sizeof(Player)), 0);
@@ -145,19 +145,19 @@ TEST_F(CommandLoop, EveryRowHasItsOwnKey) {
 }
 
 TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {
-    keys.pushKeys({" ", "n", key::Enter});  // title, new game, accept the rolled character
+    keys.pushKeys({" ", "n", std::string(key::Enter)});  // title, new game, accept the rolled character
     keys.type("Hero");
     keys.pushKey(key::Enter);
-    keys.pushKeys({"q", key::Esc, key::Close, "+", "Q"});
+    keys.pushKeys({"q", std::string(key::Esc), std::string(key::Close), "+", "Q"});
     EXPECT_EQ(runGame(7u), 0);
     EXPECT_EQ(keys.title(), "Gravemire 1.0");
     EXPECT_EQ(settings.volume, 130);
 }
 
 TEST_F(CommandLoop, RunWaitingForKeysEndsWhenTheScriptIsUsedUp) {
-    keys.pushKeys({" ", "n", key::Enter});
+    keys.pushKeys({" ", "n", std::string(key::Enter)});
     keys.type("Hero");
-    keys.pushKeys({key::Enter, "+"});
+    keys.pushKeys({std::string(key::Enter), "+"});
     EXPECT_THROW(runGame(7u), KeyScriptExhausted);
 }
 
@@ -174,13 +174,13 @@ TEST_F(CommandLoop, EachCommandRedrawsAsItsRowSays) {
         {"?", {" "}, true, true},
         {"c", {}, false, false},
         {"d", {}, false, true},
-        {"o", {key::Up}, true, true},
-        {"b", {key::Up}, true, true},
+        {"o", {std::string(key::Up)}, true, true},
+        {"b", {std::string(key::Up)}, true, true},
         {"g", {}, true, true},
-        {"i", {key::Esc}, true, true},
+        {"i", {std::string(key::Esc)}, true, true},
         {"p", {" "}, true, true},
         {"s", {}, true, true},
-        {"v", {"q", key::Enter}, true, true},
+        {"v", {"q", std::string(key::Enter)}, true, true},
         {"x", {" "}, false, true},
         {"H", {}, false, true},
         {"S", {}, false, false},

@@ -69,7 +69,7 @@ TEST_F(Screen, HiddenPageIsShownOnlyWhenCopied) {
 
 TEST_F(Screen, ReadLineEchoesErasesAndIgnoresControlKeys) {
     keys.type("Cx");
-    keys.pushKeys({key::Backspace, "o", "\x01", key::Up, "n", "a", "n", "\x82", key::Enter});
+    keys.pushKeys({std::string(key::Backspace), "o", "\x01", std::string(key::Up), "n", "a", "n", "\x82", std::string(key::Enter)});
     locate(55, 2);
     const std::string line = readLine("Name: ");
     EXPECT_EQ(line, "Conan\x82");

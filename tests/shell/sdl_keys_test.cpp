@@ -49,7 +49,7 @@ SDL_Event quitEvent() {
 struct KeyCase {
     const char* name;
     SDL_Event event;
-    std::string expected;
+    std::string_view expected;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }

@@ -45,20 +45,20 @@ TEST_F(FrontScreens, MenuChoices) {
         int choice;
     };
     const Case cases[] = {
-        {{key::Enter}, kMenuNewGame},
-        {{key::Up, key::Enter}, kMenuQuit},
-        {{key::Up, key::Up, key::Enter}, kMenuLoadGame},
-        {{key::Down, key::Enter}, kMenuLoadGame},
-        {{key::Down, key::Down, key::Down, key::Enter}, kMenuNewGame},
+        {{std::string(key::Enter)}, kMenuNewGame},
+        {{std::string(key::Up), std::string(key::Enter)}, kMenuQuit},
+        {{std::string(key::Up), std::string(key::Up), std::string(key::Enter)}, kMenuLoadGame},
+        {{std::string(key::Down), std::string(key::Enter)}, kMenuLoadGame},
+        {{std::string(key::Down), std::string(key::Down), std::string(key::Down), std::string(key::Enter)}, kMenuNewGame},
         {{"n"}, kMenuNewGame},
         {{"N"}, kMenuNewGame},
         {{"l"}, kMenuLoadGame},
-        {{key::Down, "L"}, kMenuLoadGame},
+        {{std::string(key::Down), "L"}, kMenuLoadGame},
         {{"q"}, kMenuQuit},
         {{"Q"}, kMenuQuit},
-        {{key::Esc}, kMenuQuit},
-        {{key::F12}, kMenuQuit},
-        {{"x", key::Right, key::Left, key::Close, "", key::Enter}, kMenuNewGame},
+        {{std::string(key::Esc)}, kMenuQuit},
+        {{std::string(key::F12)}, kMenuQuit},
+        {{"x", std::string(key::Right), std::string(key::Left), std::string(key::Close), "", std::string(key::Enter)}, kMenuNewGame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.keys));
@@ -83,11 +83,11 @@ TEST_F(FrontScreens, MenuScreenAndHighlight) {
     const std::string untouched = screenText();
 
     resetScreen();
-    menuUntilScriptEnds({"x", key::Right});
+    menuUntilScriptEnds({"x", std::string(key::Right)});
     EXPECT_EQ(screenText(), untouched);
     EXPECT_TRUE(isHighlighted(10));
 
-    menuUntilScriptEnds({key::Up});
+    menuUntilScriptEnds({std::string(key::Up)});
     EXPECT_TRUE(isHighlighted(14));
     EXPECT_FALSE(isHighlighted(10));
 
@@ -184,7 +184,7 @@ TEST_F(StartUp, MenuChoicesStartOrEndTheRun) {
     EXPECT_EQ(level.levelNumber, 0);  // no game was started
 
     resetProgramState();
-    keys.pushKeys({" ", "n", key::Enter});  // title, new game, accept the rolled character
+    keys.pushKeys({" ", "n", std::string(key::Enter)});  // title, new game, accept the rolled character
     keys.type("Hero");
     keys.pushKey(key::Enter);
     EXPECT_THROW(runGame(1), KeyScriptExhausted);  // waiting in the command loop
@@ -198,9 +198,9 @@ TEST_F(StartUp, MenuChoicesStartOrEndTheRun) {
 // The whole front twice: a new game saved with "W" and quit, then a second run
 // that loads it from the menu and shows the same map.
 TEST_F(StartUp, ASavedGameComesBackInTheNextRun) {
-    keys.pushKeys({" ", "n", key::Enter});
+    keys.pushKeys({" ", "n", std::string(key::Enter)});
     keys.type("Hero");
-    keys.pushKeys({key::Enter, "W", "Q"});
+    keys.pushKeys({std::string(key::Enter), "W", "Q"});
     EXPECT_EQ(runGame(5), 0);
     EXPECT_EQ(messageHistory()[0], "Game saved.");
     const auto mapRows = [] {

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"pageDown", keyDown(SDLK_PAGEDOWN), key::PgDn},
                     KeyCase{"insert", keyDown(SDLK_INSERT), key::Insert},
                     KeyCase{"delete", keyDown(SDLK_DELETE), key::Delete},
-                    KeyCase{"f1", keyDown(SDLK_F1), std::string("\xFF") + char(59)},
-                    KeyCase{"f10", keyDown(SDLK_F10), std::string("\xFF") + char(68)},
+                    KeyCase{"f1", keyDown(SDLK_F1), "\xFF;"},  // scan code 59
+                    KeyCase{"f10", keyDown(SDLK_F10), "\xFF" "D"},  // scan code 68
                     KeyCase{"f11", keyDown(SDLK_F11), key::F11},
                     KeyCase{"f12", keyDown(SDLK_F12), key::F12},
                     KeyCase{"shiftedF12", keyDown(SDLK_F12, KMOD_LSHIFT), key::F12},

@@ -63,16 +63,6 @@ void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum) {
     hitPoints = static_cast<std::int32_t>(std::min<std::int64_t>(healed, maximum));
 }
 
-namespace {
-
-void addHeld(std::int32_t& field, int amount) {
-    field = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{field} + amount,
-                                                               std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
-}
-
-}  // namespace
-
 void gainExperience(int amount) {
     addHeld(player.experience, amount);
     addHeld(player.totalExperience, amount);

@@ -262,5 +262,13 @@ void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum);
 // of int32: a save file may carry any values.
 void gainExperience(int amount);
 
+// A wide sum brought back into int32, held at its ends: long play (experience,
+// raised attributes, stacked bonuses) can push a record number past them.
+constexpr std::int32_t heldToInt32(std::int64_t n) {
+    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(n);
+}
+// field += amount, held at the int32 ends.
+inline void addHeld(std::int32_t& field, std::int64_t amount) { field = heldToInt32(std::int64_t{field} + amount); }
+
 void setPlayerName(std::string_view text);
 std::string playerName();  // the stored text, untrimmed

@@ -14,13 +14,19 @@
 
 #include "shell/backend.h"
 
+// What stopped the window from opening, as one line a player can act on.
 struct SdlError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The whole-number scale the window opens at: the largest multiple of the page
+// that fits in about 85 % of the display's usable area, and 1 when none does.
+int openingScale(int usableWidth, int usableHeight);
+
 class SdlBackend : public Backend {
 public:
-    // Throws SdlError when SDL, the window or its renderer cannot be started.
+    // Throws SdlError when no display can show the window, or SDL, the window or
+    // its renderer cannot be started.
     SdlBackend();
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -42,6 +48,7 @@ private:
         Library& operator=(const Library&) = delete;
     };
 
+    void openWindow();
     void createTexture();
     void pumpEvents();
     void handle(const SDL_Event& e);

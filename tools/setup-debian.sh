@@ -12,6 +12,14 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup-debian.sh: installing these packages needs root, and sudo is not installed." >&2
+    echo "Run this script as root, or as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "(through sudo, which may ask for your password)"
+  sudo="sudo"
+fi
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -32,7 +32,7 @@ public:
     void waitForKey() override;
     void sleepMs(int ms) override { clockMs_ += ms > 0 ? ms : 0; }
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
-    void present(const Page&) override {}
+    void present(const PagePixels&, std::span<const PageRegion>) override {}
 
 private:
     void pressNext();

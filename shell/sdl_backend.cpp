@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "shell/cp437.h"
+#include "shell/icon.h"
 #include "shell/screen.h"
 #include "shell/sdl_keys.h"
 
@@ -174,6 +176,15 @@ void SdlBackend::openWindow() {
     window_.reset(SDL_CreateWindow("", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) fail("cannot open the game window");
     SDL_SetWindowMinimumSize(window_.get(), kPageWidth, kPageHeight);
+
+    constexpr int kIconScale = 4;  // 64 pixels, a size every window system takes
+    std::vector<std::uint32_t> icon = iconPixels(kIconScale);
+    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize * kIconScale,
+                                                                kIconSize * kIconScale, 32,
+                                                                kIconSize * kIconScale * kPixelBytes,
+                                                                SDL_PIXELFORMAT_ARGB8888),
+                             SDL_FreeSurface);
+    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
 }
 
 void SdlBackend::setTitle(std::string_view title) {

@@ -150,10 +150,26 @@ bool monsterPlayable(const Monster& m) {
            m.hitPoints >= 1 && m.hitPoints <= m.maxHitPoints && numbersPlayable(m, kMonsterNumbers);
 }
 
-bool monstersPlayable(const Level& l) {
+// Live monsters stand where they could have walked: each on its own cell,
+// never the player's, never in rock or a closed door.
+bool monstersStandApart(const Level& l, const Player& p) {
+    std::array<bool, kGridCells> taken{};
+    for (const Monster& m : l.monsters) {
+        if (!isLive(m)) continue;
+        const int i = cellIndex(m.x, m.y);
+        const std::int32_t tile = l.tiles[i];
+        if (taken[static_cast<std::size_t>(i)] || (m.x == p.x && m.y == p.y) || tile == TileCode::Wall ||
+            tile == TileCode::SecretWall || tile == TileCode::DoorClosedNS || tile == TileCode::DoorClosedEW)
+            return false;
+        taken[static_cast<std::size_t>(i)] = true;
+    }
+    return true;
+}
+
+bool monstersPlayable(const Level& l, const Player& p) {
     for (const Monster& m : l.monsters)
         if (!monsterPlayable(m)) return false;
-    return true;
+    return monstersStandApart(l, p);
 }
 
 // A teleport and a new monster both draw cells until they find a free one.
@@ -186,7 +202,7 @@ bool isPlayableGame(const Level& l, const Player& p) {
     return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' &&
            tilesPlayable(l) && positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) &&
            trapsAndDoorsPlayable(l) && numbersPlayable(p, kPlayerNumbers) && playerItemsPlayable(p) &&
-           monstersPlayable(l) && enoughLandingCells(l) && exitCountsPlayable(l);
+           monstersPlayable(l, p) && enoughLandingCells(l) && exitCountsPlayable(l);
 }
 
 // ---- System calls ------------------------------------------------------------

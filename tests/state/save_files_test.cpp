@@ -244,6 +244,16 @@ const BadSave kBadSaves[] = {
     {"monster without hit points", [] { monsterSlot(1).maxHitPoints = 0; }, nothing},
     {"monster above its maximum", [] { monsterSlot(1).hitPoints = 41; }, nothing},
     {"monster target off the map", [] { monsterSlot(2).targetX = 90; }, nothing},
+    {"monster in rock", [] { level.tiles[cellIndex(30, 31)] = TileCode::Wall; }, nothing},
+    {"monster in a secret wall", [] { level.tiles[cellIndex(30, 31)] = TileCode::SecretWall; }, nothing},
+    {"monster in a closed door", [] { level.tiles[cellIndex(30, 31)] = TileCode::DoorClosedNS; }, nothing},
+    {"monster on the player",
+     [] {
+         monsterSlot(1).x = 10;
+         monsterSlot(1).y = 12;
+     },
+     nothing},
+    {"two monsters on one cell", [] { monsterSlot(4) = monsterSlot(1); }, nothing},
     {"NaN in the noise grid", [] { level.noise[cellIndex(12, 12)] = std::numeric_limits<double>::quiet_NaN(); },
      nothing},
     {"negative noise", [] { level.noise[cellIndex(12, 12)] = -1.0; }, nothing},
@@ -281,6 +291,8 @@ const BadSave kBadSaves[] = {
              for (int y = 2; y <= 78; ++y)
                  if (x > 6 || y > 4) level.tiles[cellIndex(x, y)] = TileCode::Wall;  // 15 floor cells left
          level.tiles[cellIndex(1, 1)] = TileCode::Water;  // teleports never land on column or row 1
+         monsterSlot(1).x = 5;  // out of the rock
+         monsterSlot(1).y = 3;
      },
      nothing},
 };
@@ -315,6 +327,16 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
              level.stairsDownY = 900;
          }},
         {"monster with a target and a trail", [] { monsterSlot(1).trail[cellIndex(28, 29)] = 3; }},
+        {"monster in an open door, on water and on a staircase",
+         [] {
+             level.tiles[cellIndex(30, 31)] = TileCode::DoorOpenEW;
+             monsterSlot(4) = monsterSlot(1);
+             monsterSlot(4).x = 40;
+             monsterSlot(4).y = 40;
+             monsterSlot(5) = monsterSlot(1);
+             monsterSlot(5).x = 60;
+             monsterSlot(5).y = 61;
+         }},
         {"monster at the inner edge", [] {
              monsterSlot(1).x = 78;
              monsterSlot(1).y = 1;
@@ -341,6 +363,8 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
              for (int x = 2; x <= 78; ++x)
                  for (int y = 2; y <= 78; ++y)
                      if (x > 5 || y > 5) level.tiles[cellIndex(x, y)] = TileCode::Wall;
+             monsterSlot(1).x = 4;  // out of the rock
+             monsterSlot(1).y = 4;
          }},
     };
     for (const auto& [what, change] : cases) {

@@ -18,19 +18,9 @@ constexpr int kDefense = 60;
 
 // A seed whose first draws of randomRange(1, d) give these rolls, in order.
 std::uint32_t seedForRolls(int d, const std::vector<int>& rolls) {
-    for (std::uint32_t seed = 1; seed < 50'000'000; ++seed) {
-        seedRandom(seed);
-        bool all = true;
-        for (const int r : rolls) {
-            if (randomRange(1, d) != r) {
-                all = false;
-                break;
-            }
-        }
-        if (all) return seed;
-    }
-    ADD_FAILURE() << "no seed for these rolls";
-    return 0;
+    std::vector<Draw> draws;
+    for (const int r : rolls) draws.push_back({d, r});
+    return seedForDraws(draws);
 }
 
 Item sword(int toHitMod, int damage, int damageMod, int evaluated) {

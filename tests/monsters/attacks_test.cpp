@@ -1,13 +1,18 @@
 #include "monsters/attacks.h"
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "actions/movement.h"
 #include "display/messages.h"
 #include "monsters/monster.h"
 #include "screen_watcher.h"
+#include "state/save_files.h"
+#include "state/scratch_directory.h"
 #include "test_support.h"
 
 namespace {
@@ -246,4 +251,78 @@ TEST_F(MonsterAttack, HitPointsNeverWrap) {
     rollDefense(1);
     EXPECT_TRUE(monsterStrike(m, 1, INT32_MAX));
     EXPECT_EQ(player.hitPoints, INT32_MIN);
+}
+
+namespace {
+
+std::string fileBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A saved game on a trap-free floor; the player steps next to an Orc whose
+// blow cannot miss and deals exactly 12.
+class DeathByMonster : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        openMap(1, 1, 40, 40);
+        level.levelNumber = 1;
+        setPlayerName("Hero");
+        player.x = 20;
+        player.y = 20;
+        player.vision = 5;
+        player.maxHitPoints = 50;
+        Monster& m = monsterSlot(1);
+        clearMonster(m);
+        m.typeId = 2041;
+        m.x = 21;
+        m.y = 21;
+        m.vision = 5;
+        m.attackRange = 1;
+        m.maxHitPoints = m.hitPoints = 30;
+        m.dexterity = 1000;
+        m.weapon = made(ItemCategory::Weapon, 4009, "Sword", {{word::weapon::damage, 12}});
+        // Every slot taken, by monsters that never see the player: no wandering monster joins in.
+        for (int s = 2; s <= kMonsterSlots; ++s) {
+            Monster& other = monsterSlot(s);
+            clearMonster(other);
+            other.typeId = 2041;
+            other.x = 38;
+            other.y = s;
+            other.maxHitPoints = other.hitPoints = 10;
+        }
+        saveGame();
+        levelFile = fileBytes(kLevelSaveFile);
+        playerFile = fileBytes(kPlayerSaveFile);
+    }
+
+    ScratchDirectory dir;
+    std::string levelFile, playerFile;
+};
+
+}  // namespace
+
+TEST_F(DeathByMonster, ABlowToExactlyZeroEndsTheGame) {
+    struct Case {
+        std::int32_t hitPoints;
+        int exit;
+        std::int32_t left;
+    };
+    for (const Case c : {Case{12, 0, 0}, Case{13, -1, 1}}) {
+        SCOPED_TRACE(c.hitPoints);
+        player.hitPoints = c.hitPoints;
+        player.x = 20;
+        player.y = 20;
+        monsterSlot(1).x = 21;
+        monsterSlot(1).y = 21;
+        keys.pushKey("x");
+        EXPECT_EQ(exitCodeOf([] { moveTo(20, 21); }), c.exit);
+        EXPECT_EQ(player.hitPoints, c.left);
+        EXPECT_EQ(messageHistory()[0], "The Orc hits for 12 pts damage.");
+        EXPECT_EQ(screenText().find("perished") != std::string::npos, c.exit == 0);
+        EXPECT_EQ(fileBytes(kLevelSaveFile), levelFile);
+        EXPECT_EQ(fileBytes(kPlayerSaveFile), playerFile);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{kLevelSaveFile, kPlayerSaveFile}));
+    }
 }

@@ -232,6 +232,24 @@ TEST_F(DoorsTraps, TheQuestionWaitsForAnArrowAndIsRecordedOnce) {
     EXPECT_EQ(keys.pendingKeys(), 0u);
 }
 
+TEST_F(DoorsTraps, TheQuestionWaitsForKeysWithoutPolling) {
+    // A spinning read would poll over and over before each key is pressed.
+    class CountingKeys : public HeadlessBackend {
+    public:
+        std::string pollKey() override {
+            ++polls;
+            return HeadlessBackend::pollKey();
+        }
+        int polls = 0;
+    } counting;
+    installBackend(&counting);
+    counting.pushKeys({"a", "b", "c", std::string(key::Down)});
+    doorCommand("b");
+    EXPECT_EQ(lastMessage(), "There is no door in that location.");
+    EXPECT_LE(counting.polls, 2 * 4);
+    installBackend(&keys);
+}
+
 TEST_F(DoorsTraps, TheArrowsChooseTheDoor) {
     player.strength = 1000;
     struct Case {

@@ -83,6 +83,8 @@ int approxDistance(Position a, Position b) {
 }
 
 int roundHalfEven(double value) {
+    // Sums of odd record values can lie beyond int32; they are held at its ends.
+    value = std::clamp(value, double{INT32_MIN}, double{INT32_MAX});
     const double lower = std::floor(value);
     const double fraction = value - lower;
     double result = lower;

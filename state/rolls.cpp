@@ -91,3 +91,10 @@ int roundHalfEven(double value) {
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) result = lower + 1.0;
     return static_cast<int>(result);
 }
+
+std::int64_t roundTenths(std::int64_t tenths) {
+    std::int64_t whole = floorDiv(tenths, 10);
+    const std::int64_t rest = tenths - whole * 10;
+    if (rest > 5 || (rest == 5 && whole % 2 != 0)) ++whole;
+    return whole;
+}

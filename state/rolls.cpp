@@ -94,9 +94,18 @@ int approxDistance(Position a, Position b) {
 }
 
 int roundHalfEven(double value) {
+    // Sums of odd record values can lie beyond int32; they are held at its ends.
+    value = std::clamp(value, double{INT32_MIN}, double{INT32_MAX});
     const double lower = std::floor(value);
     const double fraction = value - lower;
     double result = lower;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) result = lower + 1.0;
     return static_cast<int>(result);
+}
+
+std::int64_t roundTenths(std::int64_t tenths) {
+    std::int64_t whole = floorDiv(tenths, 10);
+    const std::int64_t rest = tenths - whole * 10;
+    if (rest > 5 || (rest == 5 && whole % 2 != 0)) ++whole;
+    return whole;
 }

@@ -37,3 +37,6 @@ int approxDistance(Position a, Position b);
 
 // Rounds to the nearest integer, exact halves to the even neighbour.
 int roundHalfEven(double value);
+// The same rounding of tenths / 10, exact in whole numbers: the combat rules
+// round sums of record numbers and their tenths, which may lie at the int32 ends.
+std::int64_t roundTenths(std::int64_t tenths);

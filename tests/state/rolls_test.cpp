@@ -123,6 +123,16 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     }
 }
 
+TEST(Rounding, TenthsRoundLikeTheirQuotient) {
+    struct Case { std::int64_t tenths, rounded; };
+    // Sums at the int32 ends, as a save file can bring them, stay exact.
+    for (const Case c : {Case{25, 2}, Case{35, 4}, Case{-25, -2}, Case{-15, -2}, Case{-35, -4}, Case{24, 2},
+                         Case{26, 3}, Case{-26, -3}, Case{-24, -2}, Case{0, 0}, Case{5, 0}, Case{-5, 0}, Case{9, 1},
+                         Case{21'474'836'475, 2'147'483'648}, Case{-21'474'836'485, -2'147'483'648}}) {
+        EXPECT_EQ(roundTenths(c.tenths), c.rounded) << c.tenths;
+    }
+}
+
 TEST(Generator, SameSeedSameSequence) {
     seedRandom(99);
     std::vector<int> first;

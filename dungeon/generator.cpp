@@ -7,6 +7,7 @@
 
 #include "display/sight.h"
 #include "items/catalog.h"
+#include "monsters/monster.h"
 #include "monsters/spawning.h"
 #include "state/item.h"
 #include "state/records.h"
@@ -83,6 +84,16 @@ std::optional<Position> placeDownStaircase() {
 // walled it in), and every draw of the build stays as it was.
 void keepStaircase(std::optional<Position> cell, std::int32_t tile) {
     if (cell) tileAt(*cell) = tile;
+}
+
+// The monsters are placed before the hidden rooms, and a passage digs through
+// water too: where it ended on a monster's cell, the secret wall would shut the
+// monster in. That cell stays the passage's floor.
+void freeWalledInMonsters() {
+    for (int slot = 1; slot <= kMonsterSlots; ++slot) {
+        const Monster& m = monsterSlot(slot);
+        if (isLive(m) && tileAt(m.x, m.y) == TileCode::SecretWall) tileAt(m.x, m.y) = TileCode::Floor;
+    }
 }
 
 void darkenLevel() {
@@ -245,6 +256,7 @@ void finishLevel(int layout) {
     carveHiddenRooms();
     keepStaircase(up, TileCode::StairsUp);
     keepStaircase(down, TileCode::StairsDown);
+    freeWalledInMonsters();
 }
 
 void placeDoors() {

@@ -68,7 +68,7 @@ constexpr std::array<WeightedKey, 47> kKeys{{
     {"<", 60}, {">", 60}, {"?", 15}, {"c", 40}, {"d", 30}, {"o", 50}, {"b", 50},
     {"g", 80}, {"i", 80}, {"p", 15}, {"s", 60}, {"t", 80}, {"v", 15}, {"x", 15},
     {"z", 50}, {"D", 40}, {"H", 10}, {"S", 5}, {"R", 20}, {"W", 30}, {"+", 5},
-    {"-", 5}, {"1", 25}, {"2", 15}, {"3", 5}, {"4", 20}, {"5", 5}, {"6", 5},
+    {"-", 5}, {"1", 80}, {"2", 30}, {"3", 5}, {"4", 50}, {"5", 5}, {"6", 5},
     {key::Esc, 150}, {key::Enter, 200}, {" ", 80}, {"a", 40}, {"e", 40}, {"r", 30},
     {"u", 30}, {"w", 30}, {"y", 20}, {"Q", 2}, {key::F12, 1},
 }};
@@ -140,11 +140,11 @@ public:
         const int roll = below(1000);
         if (roll < 8) {
             queue(kLeavePrompt);
-        } else if (roll < 9) {
+        } else if (roll < 13) {
             queue({"v", std::string(key::Enter)});
             for (const char ch : kCheatWord) queued_.emplace_back(1, ch);
             queue(kLeavePrompt);
-        } else if (roll < 14 && travel_ == 0) {
+        } else if (roll < 18 && travel_ == 0) {
             travel_ = 150;
             upwards_ = below(3) == 0;
         }

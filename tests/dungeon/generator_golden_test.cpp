@@ -174,4 +174,25 @@ TEST_F(GeneratorGolden, StaircasesStandOnEveryDepthAndTheDrawsStayTheSame) {
     EXPECT_EQ(staircasesDugOver, 7);
 }
 
+TEST_F(GeneratorGolden, NoMonsterIsWalledInByAHiddenPassage) {
+    // Cave levels where a passage ended in the water under a monster; the next
+    // random numbers were taken before the change.
+    struct Case {
+        std::uint32_t seed;
+        int depth, slot, nextRandom;
+    };
+    for (const Case c : {Case{403869u, 6, 5, 27891}, Case{966118u, 25, 15, 32403}}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << c.seed << " depth " << c.depth);
+        resetProgramState();
+        level.levelNumber = c.depth;
+        seedRandom(c.seed);
+        enterLevel();
+        EXPECT_EQ(randomK(), c.nextRandom);
+        const Monster& m = monsterSlot(c.slot);
+        ASSERT_TRUE(isLive(m));
+        EXPECT_EQ(level.tiles[cellIndex(m.x, m.y)], TileCode::Floor);
+        EXPECT_EQ(level.hiddenRoom[cellIndex(m.x, m.y)], 1) << "the cell is the passage's end";
+    }
+}
+
 }  // namespace

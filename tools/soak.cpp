@@ -137,6 +137,8 @@ public:
             queued_.pop_front();
             return k;
         }
+        answerFrontScreens();
+        if (!queued_.empty()) return next();
         const int roll = below(1000);
         if (roll < 8) {
             queue(kLeavePrompt);
@@ -169,6 +171,38 @@ public:
     }
 
 private:
+    static bool shows(int row, std::string_view text) { return screenRow(row).find(text) != std::string::npos; }
+
+    // Most keys belong to the map. The menu, the rolls, the name, the inventory
+    // and the improvement prompt are mostly answered as a player would, so that
+    // a game starts soon, items get used and the screens are left again (the
+    // prompt only by a line "q").
+    void answerFrontScreens() {
+        const int choice = below(10);
+        if (shows(12, " (L)oad Game ") && shows(14, " (Q)uit Game ")) {
+            if (choice < 7) queued_.emplace_back("n");
+            if (choice == 7 || choice == 8) queued_.emplace_back("l");
+        } else if (shows(55, "Press Enter to Accept, R to roll again.")) {
+            if (choice < 8) queued_.emplace_back(key::Enter);
+            if (choice == 8) queued_.emplace_back("r");
+        } else if (shows(55, "Enter character's name")) {
+            if (choice < 8) {
+                for (int letters = 1 + below(8); letters > 0; --letters) queued_.emplace_back(1, 'a' + below(26));
+                queued_.emplace_back(key::Enter);
+            }
+        } else if (shows(2, "Inventory for ") && shows(58, "(e)val, e(x)amine")) {
+            constexpr std::string_view kActions = "exwrmdq";
+            if (choice < 3) queued_.emplace_back(key::Esc);
+            if (choice >= 3 && choice < 7) {
+                queued_.emplace_back(1, kActions[static_cast<std::size_t>(below(static_cast<int>(kActions.size())))]);
+                queued_.emplace_back(1, 'a' + below(26));
+            }
+        } else if (shows(58, "Enter number of stat to improve?")) {
+            if (choice < 4) queue(kLeavePrompt);
+            if (choice >= 4 && choice < 7)
+                queue({std::string(key::Enter), std::to_string(1 + below(26)), std::string(key::Enter)});
+        }
+    }
     int below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
     void queue(const std::vector<std::string>& keys) { queued_.insert(queued_.end(), keys.begin(), keys.end()); }
 
@@ -228,7 +262,7 @@ void writeNumber(long n) {
 void onHang(int) {
     constexpr std::string_view a = "gravemire-soak: a command has run for two minutes (seed ", b = ", key ", c = ")\n";
     ::write(STDERR_FILENO, a.data(), a.size());
-    writeNumber(watchedSeed);
+    writeNumber(static_cast<std::uint32_t>(watchedSeed));
     ::write(STDERR_FILENO, b.data(), b.size());
     writeNumber(watchedKey);
     ::write(STDERR_FILENO, c.data(), c.size());

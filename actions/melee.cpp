@@ -1,4 +1,181 @@
 #include "actions/melee.h"
 
-// Combat is not part of this build yet: walking into a monster takes no time.
-void playerAttack(int, int) {}
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "actions/targeting.h"
+#include "display/map_view.h"
+#include "display/messages.h"
+#include "display/sight.h"
+#include "items/catalog.h"
+#include "monsters/catalog.h"
+#include "monsters/monster.h"
+#include "monsters/spawning.h"
+#include "monsters/turns.h"
+#include "state/records.h"
+#include "state/rolls.h"
+
+namespace {
+
+constexpr int kStancePenalty = 10;  // dodging, and again standing in water
+constexpr int kScanBonus = 10;
+
+// The skill a weapon's skill code trains, its modifier, and the attribute
+// modifier that goes with it; code n at index n - 1.
+struct SkillRow {
+    std::int32_t Player::*skill;
+    std::int32_t Player::*skillMod;
+    std::int32_t Player::*attributeMod;
+};
+constexpr std::array<SkillRow, 8> kWeaponSkills{{
+    {&Player::meleeCombat, &Player::meleeCombatMod, &Player::agilityMod},
+    {&Player::sword, &Player::swordMod, &Player::dexterityMod},
+    {&Player::axe, &Player::axeMod, &Player::dexterityMod},
+    {&Player::spear, &Player::spearMod, &Player::dexterityMod},
+    {&Player::mace, &Player::maceMod, &Player::dexterityMod},
+    {&Player::flail, &Player::flailMod, &Player::dexterityMod},
+    {&Player::bow, &Player::bowMod, &Player::dexterityMod},
+    {&Player::crossbow, &Player::crossbowMod, &Player::dexterityMod},
+}};
+static_assert(WeaponSkill::Melee == 1 && WeaponSkill::Crossbow == 8);
+
+bool isSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
+
+// A scanned monster is easier to hit with weapons and shots.
+int scanBonus(int slot) { return monsterSlot(slot).scanned == 1 ? kScanBonus : 0; }
+
+std::int64_t wide(std::int32_t n) { return n; }
+
+// The round(x / 10 + whole) the combat rules use, held at the int32 ends.
+int roundedTenthsPlus(std::int64_t tenthsPart, std::int64_t whole) {
+    return heldToInt32(roundTenths(tenthsPart + 10 * whole));
+}
+
+bool holds(const Item& item, std::int32_t category) { return item.category == category; }
+
+bool standsInWater() {
+    return onMap(player.x, player.y) && level.tiles[cellIndex(player.x, player.y)] == TileCode::Water;
+}
+
+std::int64_t strengthSum() { return wide(player.strengthMod) + player.strength; }
+
+// One blow: the strike, a kill, and the noise that every blow makes.
+void blow(int slot, int toHit, int damage, int bash) {
+    const int hit = playerStrike(slot, toHit, damage, bash);
+    killIfSlain(slot, hit);
+    makeNoise(player.x, player.y, hit != 0 ? kHitNoise : kMissNoise);
+}
+
+// Each hand's to-hit adds to the total built so far, scan bonus included.
+void weaponBlow(int slot, const Item& weapon, int& toHit) {
+    toHit = heldToInt32(wide(toHit) + playerToHit(weapon));
+    const int damage = roundedTenthsPlus(strengthSum(), playerDamage(weapon));
+    blow(slot, toHit, damage, 0);
+}
+
+void bareHandedBlow(int slot) {
+    const int toHit = roundedTenthsPlus(player.meleeCombat, wide(player.meleeCombatMod) + player.toHitMod);
+    // No lower limit: a strongly negative damage modifier is applied as it is.
+    const int damage = roundedTenthsPlus(strengthSum(), player.damageMod);
+    blow(slot, toHit, damage, 0);
+}
+
+void meleeBlows(int slot) {
+    const bool rightArmed = holds(player.rightHand, ItemCategory::Weapon);
+    const bool leftArmed = holds(player.leftHand, ItemCategory::Weapon);
+    if (!rightArmed && !leftArmed) {
+        bareHandedBlow(slot);
+        return;
+    }
+    int toHit = scanBonus(slot);
+    if (rightArmed) weaponBlow(slot, player.rightHand, toHit);
+    if (isLive(monsterSlot(slot)) && leftArmed) weaponBlow(slot, player.leftHand, toHit);
+}
+
+int atLeastOne(std::int64_t v) { return v < 1 ? 1 : heldToInt32(v); }
+
+}  // namespace
+
+void playerAttack(int slot, int mode) {
+    if (!isSlot(slot) || !isLive(monsterSlot(slot))) return;
+    if (mode == kAttackRightLauncher || mode == kAttackLeftLauncher) {
+        playerShot(slot, mode == kAttackRightLauncher ? player.rightHand : player.leftHand, scanBonus(slot));
+    } else {
+        meleeBlows(slot);
+    }
+    shieldBash(slot);
+    refreshView();
+    runMonsterTurns();
+}
+
+int playerStrike(int slot, int toHit, int damage, int bash) {
+    Monster& m = monsterSlot(slot);
+    const int r = randomRange(1, monsterDefense(slot));
+    const std::string name = monsterName(m);
+    if (toHit < r) {
+        postMessage("You missed the " + name + ".");
+        return 0;
+    }
+    postMessage((bash == 1 ? "You bash the " : "You hit the ") + name + " for " + numberText(damage) + " pts damage.");
+    addHeld(m.hitPoints, -wide(damage));
+    if (m.hitPoints <= 0) gainExperience(m.maxHitPoints);
+    return 1;
+}
+
+void killIfSlain(int slot, int hit) {
+    Monster& m = monsterSlot(slot);
+    if (hit == 0 || !isLive(m) || m.hitPoints > 0) return;
+    postMessage("You killed the " + monsterName(m) + ".");
+    dropMonsterGear(slot);
+    clearMonster(m);
+}
+
+int monsterDefense(int slot) {
+    const Monster& m = monsterSlot(slot);
+    std::int64_t v = roundTenths(wide(m.agility) + 10 * (wide(m.defenseMod) + m.agilityMod));
+    v += wide(m.armor.props[word::armor::armorClass]) + m.armor.props[word::armor::defenseMod];
+    // A cursed shield's negative class counts as if it were sound.
+    if (holds(m.shield, ItemCategory::Shield)) {
+        v += std::llabs(m.shield.props[word::shield::armorClass]) + wide(m.shield.props[word::shield::defenseMod]);
+    }
+    return heldToInt32(v);
+}
+
+int weaponSkillBonus(int skill) {
+    if (skill < 1 || skill > static_cast<int>(kWeaponSkills.size())) return 0;
+    const SkillRow& row = kWeaponSkills[static_cast<std::size_t>(skill - 1)];
+    return roundedTenthsPlus(player.*row.skill, wide(player.*row.skillMod) + player.*row.attributeMod);
+}
+
+int playerToHit(const Item& weapon) {
+    std::int64_t v = wide(weaponSkillBonus(weapon.props[word::weapon::skill])) + player.toHitMod;
+    // An unevaluated weapon's modifiers, good or bad, do not count.
+    if (weapon.props[word::weapon::evaluated] == 1) v += weapon.props[word::weapon::toHitMod];
+    if (player.dodging != 0) v -= kStancePenalty;
+    if (standsInWater()) v -= kStancePenalty;
+    return atLeastOne(v);
+}
+
+int playerDamage(const Item& weapon) {
+    std::int64_t v = weapon.props[word::weapon::damage];
+    if (weapon.props[word::weapon::evaluated] == 1) v += weapon.props[word::weapon::damageMod];
+    v += player.damageMod;
+    return atLeastOne(v);
+}
+
+void shieldBash(int slot) {
+    // The shield skill alone: no scan bonus, no stance or water penalty.
+    const int toHit = heldToInt32(roundTenths(player.shield) + player.shieldMod + player.toHitMod);
+    if (!isLive(monsterSlot(slot))) return;
+    // The two hands add the strength modifier in two different ways.
+    if (holds(player.rightHand, ItemCategory::Shield)) {
+        const std::int32_t armorClass = player.rightHand.props[word::shield::armorClass];
+        blow(slot, toHit, atLeastOne(roundTenths(strengthSum() + 10 * wide(armorClass))), 1);
+    }
+    if (isLive(monsterSlot(slot)) && holds(player.leftHand, ItemCategory::Shield)) {
+        const std::int32_t armorClass = player.leftHand.props[word::shield::armorClass];
+        blow(slot, toHit, atLeastOne(roundTenths(player.strength + 10 * (wide(armorClass) + player.strengthMod))), 1);
+    }
+}

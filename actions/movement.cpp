@@ -1,6 +1,5 @@
 #include "actions/movement.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -10,6 +9,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "display/status_line.h"
 #include "items/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/spawning.h"
@@ -30,15 +30,6 @@ struct AttackHand {
 constexpr std::array<AttackHand, 2> kAttackHands{{
     {&Player::rightHand, kAttackRightLauncher},
     {&Player::leftHand, kAttackLeftLauncher},
-}};
-
-struct DoorOpening {
-    std::int32_t closed;
-    std::int32_t open;
-};
-constexpr std::array<DoorOpening, 2> kDoorOpenings{{
-    {TileCode::DoorClosedNS, TileCode::DoorOpenNS},
-    {TileCode::DoorClosedEW, TileCode::DoorOpenEW},
 }};
 
 void attack(int slot) {
@@ -74,9 +65,10 @@ void monstersMove() {
     runMonsterTurns();
 }
 
-void openDoor(int x, int y, const DoorOpening& door) {
+void openDoor(int x, int y) {
     forgetScans();
-    level.tiles[cellIndex(x, y)] = door.open;
+    std::int32_t& tile = level.tiles[cellIndex(x, y)];
+    tile = openedDoor(tile);
     player.x = x;
     player.y = y;
     heardAndSeen(noiseStrength(kLoudStepNoise));
@@ -112,18 +104,20 @@ void moveTo(int x, int y) {
     if (onMap(x, y)) {
         const int i = cellIndex(x, y);
         const std::int32_t tile = level.tiles[i];
-        const auto door = std::ranges::find(kDoorOpenings, tile, &DoorOpening::closed);
-        if (door != kDoorOpenings.end()) {
+        if (isClosedDoor(tile)) {
             if (level.doors[i].locked != 0) {
                 postMessage("Door is locked.");
             } else {
-                openDoor(x, y, *door);
+                openDoor(x, y);
             }
         } else if (!isSolid(tile)) {
             stepOnto(x, y);
         }
     }
     regenerate();
+    // The step's redraw came before the monsters and the regeneration: show the
+    // hit points they left before the next key.
+    drawStatusLines();
 }
 
 // The ammunition table says which weapons shoot.

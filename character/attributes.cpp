@@ -45,6 +45,12 @@ void growSkills(const std::array<PlayerValue, N>& growth) {
 
 void raiseStat(std::int32_t& stat, int amount) { stat = clampToStat(std::int64_t{stat} + amount); }
 
+int roundedSkillScore(std::int32_t skill, std::int64_t modifiers) {
+    return roundHalfEven(skill / 10.0 + static_cast<double>(modifiers));
+}
+
+int truncatedSkillScore(std::int32_t skill, std::int64_t modifiers) { return heldToInt32(skill / 10 + modifiers); }
+
 void rollCharacter() {
     player.strength = randomRange(50, 100);
     player.endurance = randomRange(50, 100);

@@ -22,6 +22,12 @@ void raiseIntelligenceSkills();
 // limit of their own.
 void raiseStat(std::int32_t& stat, int amount);
 
+// The score a skill test uses: the skill divided by 10 plus the modifiers,
+// either as a real number rounded half to even or with the division
+// truncated. Held at the int32 ends, whatever the records hold.
+int roundedSkillScore(std::int32_t skill, std::int64_t modifiers);
+int truncatedSkillScore(std::int32_t skill, std::int64_t modifiers);
+
 using PlayerValue = std::int32_t Player::*;
 
 // Attribute indices, in record order.

@@ -1,8 +1,14 @@
 #include "display/pictures.h"
 
+#include <algorithm>
+#include <string>
+
+#include "display/end_pictures.h"
 #include "display/messages.h"
 #include "display/title_picture.h"
+#include "items/catalog.h"
 #include "shell/screen.h"
+#include "state/records.h"
 
 void drawPicture(std::string_view picture, int firstRow, std::uint32_t firstColour, std::uint32_t background,
                  PictureColour colourOf) {
@@ -35,7 +41,43 @@ void drawTitlePicture() {
     printCentered(52, "The Search for the Crown of Ostrevane");
 }
 
-void drawDeathScreen() {}
-void drawVictoryScreen() {}
-void playerDies() {}
-void escapeCheck() { postMessage("The way is magically barred."); }
+void drawDeathScreen() {
+    drawPicture(deathPictureText(), kDeathPictureFirstRow, kDeathOlive, kDeathBackground, deathColour);
+    setColor(color::White, kDeathBackground);
+    printCentered(57, "  " + trimSpaces(playerName()) + " perished on level " + numberText(level.levelNumber) +
+                          " with " + numberText(player.totalExperience) + " total XP.  ");
+}
+
+void drawVictoryScreen() {
+    drawPicture(victoryPictureText(), kVictoryPictureFirstRow, kVictoryGold, kVictoryBackground, victoryColour);
+    setColor(color::White, kVictoryBackground);
+    printCentered(55, "All Hail King " + trimSpaces(playerName()) + "!");
+    printCentered(57, "Long Live the King!");
+}
+
+namespace {
+
+// Both endings are final: the key that ends the wait is left unread, nothing is
+// saved, and the save files on disk stay as they were.
+void endWithPicture(void (*drawScreen)()) {
+    clearScreen();
+    drawScreen();
+    waitKey();
+    endProgram(0);
+}
+
+bool carriesAllQuestItems() {
+    return std::ranges::all_of(catalog::kQuestItems, [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
+}
+
+}  // namespace
+
+void playerDies() {
+    if (player.hitPoints > 0) return;
+    endWithPicture(drawDeathScreen);
+}
+
+void escapeCheck() {
+    if (carriesAllQuestItems()) endWithPicture(drawVictoryScreen);
+    postMessage("The way is magically barred.");
+}

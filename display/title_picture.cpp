@@ -1,10 +1,9 @@
 #include "display/title_picture.h"
 
 #include <array>
-#include <cstddef>
 #include <string_view>
 
-#include "display/pictures.h"
+#include "display/picture_art.h"
 
 namespace {
 
@@ -41,26 +40,12 @@ constexpr std::array<std::string_view, kTitlePictureRows> kTitleArt{
     "W@#M@WM#@W#M@W@#MW@#M@W#M@#WM@#W@M#@WM@#W@M#W@#M@W#M@#WM@W#@M#W@M@#WM@#W@M#@W",
 };
 
-struct StandIn {
-    char drawn;
-    std::uint8_t glyph;
-};
-
-constexpr std::array<StandIn, 5> kStandIns{{
-    {' ', 'X'},
+constexpr std::array<StandIn, 4> kStandIns{{
     {'<', 0xAE},
     {'-', 0xA9},
     {'a', 0xA6},
     {'|', 0xD0},
 }};
-
-// The characters the title picture may be drawn with, "X" included.
-constexpr std::string_view kTitleCharacters = "!#$%'(*,.357=ACJMQW@X\xA6\xA9\xAE\xD0";
-
-struct GlyphColour {
-    std::uint8_t glyph;
-    std::uint32_t colour;
-};
 
 // Every character not listed is drawn in kTitleGreen.
 constexpr std::array<GlyphColour, 3> kTitleColours{{
@@ -69,43 +54,13 @@ constexpr std::array<GlyphColour, 3> kTitleColours{{
     {'Q', 0xFF6347},
 }};
 
-constexpr char glyphOf(char drawn) {
-    for (const StandIn& s : kStandIns)
-        if (s.drawn == drawn) return static_cast<char>(s.glyph);
-    return drawn;
-}
+constexpr auto kTitleText = pictureText<pictureTextSize(kTitleArt)>(kTitleArt, kStandIns);
 
-// The picture text: every row of glyphs followed by the row-end code.
-using PictureText = std::array<char, kTitlePictureRows * (kTitlePictureWidth + 1)>;
-
-constexpr PictureText kTitleText = [] {
-    PictureText out{};
-    std::size_t at = 0;
-    for (const std::string_view row : kTitleArt) {
-        for (std::size_t c = 0; c < kTitlePictureWidth; ++c) out[at++] = glyphOf(row[c]);
-        out[at++] = kPictureRowEnd;
-    }
-    return out;
-}();
-
-constexpr bool isWellFormed() {
-    for (const std::string_view row : kTitleArt)
-        if (row.size() != kTitlePictureWidth) return false;
-    for (std::size_t at = 0; at < kTitleText.size(); ++at) {
-        const bool rowEnds = at % (kTitlePictureWidth + 1) == kTitlePictureWidth;
-        if (rowEnds != (kTitleText[at] == kPictureRowEnd)) return false;
-        if (!rowEnds && kTitleCharacters.find(kTitleText[at]) == std::string_view::npos) return false;
-    }
-    return true;
-}
-static_assert(isWellFormed(), "every row is 77 characters of the title's own character set");
+static_assert(rowWidthsWithin(kTitleArt, kTitlePictureWidth, kTitlePictureWidth), "every row is 77 characters");
+static_assert(drawnOnlyWith(kTitleText, "!#$%'(*,.357=ACJMQW@\xA6\xA9\xAE\xD0"), "the title's own character set");
 
 }  // namespace
 
 std::string_view titlePictureText() { return {kTitleText.data(), kTitleText.size()}; }
 
-std::uint32_t titleColour(std::uint8_t glyph) {
-    for (const GlyphColour& g : kTitleColours)
-        if (g.glyph == glyph) return g.colour;
-    return kTitleGreen;
-}
+std::uint32_t titleColour(std::uint8_t glyph) { return classColour(kTitleColours, glyph, kTitleGreen); }

@@ -30,14 +30,15 @@ struct SupplyRow {
     std::int32_t healthValue;
     std::int32_t weight;
     std::int32_t coinMultiple;  // 0 for food
+    std::string_view eatenNotice;  // empty: it cannot be consumed
 };
 
 inline constexpr std::array<SupplyRow, 5> kSupplies{{
-    {101, "Hunk of meat", 1, 1, 25, 0, 0},
-    {102, "Bottle of ale", 1, 1, 10, 2, 0},
-    {103, "Bread", 1, 1, 5, 0, 0},
-    {104, "Some coins", 0, 0, 0, 0, 2},
-    {105, "Bag of coins", 0, 0, 0, 0, 5},
+    {101, "Hunk of meat", 1, 1, 25, 0, 0, "Ate some meat."},
+    {102, "Bottle of ale", 1, 1, 10, 2, 0, "Drank some ale."},
+    {103, "Bread", 1, 1, 5, 0, 0, "Ate some bread."},
+    {104, "Some coins", 0, 0, 0, 0, 2, ""},
+    {105, "Bag of coins", 0, 0, 0, 0, 5, ""},
 }};
 
 // worthBound caps the random part of the experience an evaluation pays.

@@ -1,6 +1,333 @@
 #include "items/equipment.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "character/attributes.h"
+#include "display/messages.h"
+#include "display/pictures.h"
+#include "items/catalog.h"
+#include "items/describe.h"
+#include "monsters/monster.h"
 #include "state/records.h"
+#include "state/rolls.h"
+
+namespace {
+
+bool holdsItem(const Item& item) { return item.category > 0; }
+
+bool isTwoHanded(const Item& item) {
+    return item.category == ItemCategory::Weapon && item.props[word::weapon::hands] == 2;
+}
+
+// Into an empty slot the record is copied and its pack place emptied; over a
+// worn item the two are swapped instead, so the old one lands in that place.
+void putInto(Item& slot, Item& item) {
+    slot = item;
+    clearItem(item);
+}
+
+// A cursed item shows itself as soon as it is put on.
+void revealCurse(Item& worn, int cursedWord, int evaluatedWord) {
+    if (worn.props[cursedWord] == 1) worn.props[evaluatedWord] = 1;
+}
+
+void settleJewel(Item& slot) {
+    revealCurse(slot, word::jewel::cursed, word::jewel::evaluated);
+    if (jewelBonusInEffect(slot)) applyJewelBonus(slot);
+}
+
+// The strength attribute alone: bonuses from jewels do not help.
+bool strongEnough(const Item& item, int strengthWord, std::string_view refusal) {
+    if (player.strength >= item.props[strengthWord]) return true;
+    showNotice(refusal);
+    return false;
+}
+
+// The hand freeHand gives, or nullptr after the refusal.
+Item* wieldInFreeHand(Item& item, std::string_view refusal) {
+    const int hand = freeHand(item);
+    if (hand == 0) {
+        showNotice(refusal);
+        return nullptr;
+    }
+    Item& slot = hand == 1 ? player.rightHand : player.leftHand;
+    putInto(slot, item);
+    return &slot;
+}
+
+void wearNecklace(Item& item) {
+    Item& neck = player.neck;
+    if (!holdsItem(neck)) {
+        putInto(neck, item);
+    } else if (neck.props[word::jewel::cursed] != 1) {
+        if (jewelBonusInEffect(neck)) removeJewelBonus(neck);
+        swapItems(neck, item);
+    } else {
+        showNotice("Cannot remove cursed necklace.");
+        return;
+    }
+    settleJewel(neck);
+}
+
+// Worn rings are never replaced.
+void wearRing(Item& item) {
+    Item* slot = !holdsItem(player.ringRight) ? &player.ringRight
+                 : !holdsItem(player.ringLeft) ? &player.ringLeft
+                                               : nullptr;
+    if (slot == nullptr) {
+        showNotice("No free hands to wear ring.");
+        return;
+    }
+    putInto(*slot, item);
+    settleJewel(*slot);
+}
+
+void wearWand(Item& item) { wieldInFreeHand(item, "No free hands to wield wand."); }
+
+void wearWeapon(Item& item) {
+    if (!strongEnough(item, word::weapon::strengthNeeded, "Not enough strength to wield weapon.")) return;
+    if (Item* hand = wieldInFreeHand(item, "No free hands to wield weapon.")) {
+        revealCurse(*hand, word::weapon::cursed, word::weapon::evaluated);
+    }
+}
+
+void wearShield(Item& item) {
+    if (!strongEnough(item, word::shield::strengthNeeded, "Not enough strength to wield shield.")) return;
+    if (Item* hand = wieldInFreeHand(item, "No free hands to wield shield.")) {
+        revealCurse(*hand, word::shield::cursed, word::shield::evaluated);
+    }
+}
+
+void wearArmor(Item& item) {
+    if (!strongEnough(item, word::armor::strengthNeeded, "Not enough strength to wield armor.")) return;
+    Item& armor = player.armor;
+    if (!holdsItem(armor)) {
+        putInto(armor, item);
+    } else if (armor.props[word::armor::cursed] != 1) {
+        swapItems(armor, item);
+    } else {
+        showNotice("Cannot remove cursed armor.");
+        return;
+    }
+    revealCurse(armor, word::armor::cursed, word::armor::evaluated);
+}
+
+void wearLight(Item& item) {
+    if (!holdsItem(player.lightSlot)) {
+        putInto(player.lightSlot, item);
+    } else {
+        swapItems(player.lightSlot, item);
+    }
+}
+
+struct WearRule {
+    std::int32_t category;
+    void (*wear)(Item&);
+};
+
+// Supplies, potions, ammunition and scrolls are not worn; nothing is said.
+constexpr std::array<WearRule, 7> kWearRules{{
+    {ItemCategory::Necklace, wearNecklace},
+    {ItemCategory::Ring, wearRing},
+    {ItemCategory::Wand, wearWand},
+    {ItemCategory::Weapon, wearWeapon},
+    {ItemCategory::Armor, wearArmor},
+    {ItemCategory::Light, wearLight},
+    {ItemCategory::Shield, wearShield},
+}};
+
+constexpr int kNoCurse = -1;
+
+struct RemoveRule {
+    std::int32_t category;
+    int cursedWord;  // kNoCurse: such items are never cursed
+};
+
+constexpr std::array<RemoveRule, 7> kRemoveRules{{
+    {ItemCategory::Necklace, word::jewel::cursed},
+    {ItemCategory::Ring, word::jewel::cursed},
+    {ItemCategory::Weapon, word::weapon::cursed},
+    {ItemCategory::Armor, word::armor::cursed},
+    {ItemCategory::Shield, word::shield::cursed},
+    {ItemCategory::Wand, kNoCurse},
+    {ItemCategory::Light, kNoCurse},
+}};
+
+void changeJewelBonus(const Item& item, int sign) {
+    if (!isJewel(item)) return;
+    const PlayerValue field = bonusKindField(item.props[word::jewel::bonusKind]);
+    if (field == nullptr) return;
+    addHeld(player.*field, sign * std::int64_t{item.props[word::jewel::modifier]});
+    if (field == &Player::strengthMod || field == &Player::enduranceMod) recomputeMaxHitPoints();
+}
+
+void negate(std::int32_t& value) { value = heldToInt32(-std::int64_t{value}); }
+
+// The bonus in effect follows the sign of the modifier.
+void negateJewel(Item& item) {
+    const bool inEffect = jewelBonusInEffect(item);
+    if (inEffect) removeJewelBonus(item);
+    negate(item.props[word::jewel::modifier]);
+    if (inEffect) applyJewelBonus(item);
+}
+
+void negatePotion(Item& item) { negate(item.props[word::potion::modifier]); }
+
+// The generator negates only the two modifiers of a cursed weapon, never its
+// base damage, so lifting the curse leaves the base damage alone too.
+void negateWeapon(Item& item) {
+    negate(item.props[word::weapon::toHitMod]);
+    negate(item.props[word::weapon::damageMod]);
+}
+
+void negateProtection(Item& item, const catalog::ProtectionWords& at) {
+    for (const int w : {at.armorClass, at.defenseMod, at.defenseMagic, at.magicMod}) negate(item.props[w]);
+}
+
+void negateArmor(Item& item) { negateProtection(item, catalog::kArmorWords); }
+
+void negateShield(Item& item) { negateProtection(item, catalog::kShieldWords); }
+
+struct UncurseRule {
+    std::int32_t category;
+    int cursedWord;
+    void (*negateCurse)(Item&);  // turns the curse's values around
+};
+
+constexpr std::array<UncurseRule, 6> kUncurseRules{{
+    {ItemCategory::Necklace, word::jewel::cursed, negateJewel},
+    {ItemCategory::Potion, word::potion::cursed, negatePotion},
+    {ItemCategory::Ring, word::jewel::cursed, negateJewel},
+    {ItemCategory::Weapon, word::weapon::cursed, negateWeapon},
+    {ItemCategory::Armor, word::armor::cursed, negateArmor},
+    {ItemCategory::Shield, word::shield::cursed, negateShield},
+}};
+
+template <typename Row, std::size_t N>
+const Row* rowWhere(const std::array<Row, N>& rows, std::int32_t value, std::int32_t Row::*column) {
+    const auto row = std::ranges::find(rows, value, column);
+    return row != rows.end() ? &*row : nullptr;
+}
+
+template <typename Row, std::size_t N>
+const Row* ruleFor(const std::array<Row, N>& rules, std::int32_t category) {
+    return rowWhere(rules, category, &Row::category);
+}
+
+// ---- scrolls ----
+
+constexpr std::int32_t kHealingScroll = 1001;
+// The skill scrolls follow the skills in record order.
+constexpr std::int32_t kFirstSkillScroll = 1002, kLastSkillScroll = 1020;
+constexpr std::int32_t kLiftCurseScroll = 1021, kTeleportScroll = 1022;
+static_assert(kLastSkillScroll - kFirstSkillScroll + 1 == static_cast<std::int32_t>(kSkills.size()));
+
+bool isTeleportTarget(int x, int y) {
+    const int i = cellIndex(x, y);
+    return isOpenGround(level.tiles[i]) && level.hiddenRoom[i] == 0 && isMonsterAt(x, y) == 0;
+}
+
+void teleport() {
+    // With nowhere to land (only a damaged save has no such cell) the reader stays put.
+    if (const std::optional<Position> cell = drawCellWhere(2, kMapSize - 2, isTeleportTarget)) {
+        player.x = cell->x;
+        player.y = cell->y;
+    }
+}
+
+void applyScroll(const Item& scroll) {
+    const std::int32_t type = scroll.typeId;
+    const std::int32_t modifier = scroll.props[word::scroll::modifier];
+    if (type == kHealingScroll) {
+        healUpTo(player.hitPoints, modifier, player.maxHitPoints);
+    } else if (type >= kFirstSkillScroll && type <= kLastSkillScroll) {
+        addHeld(player.*kSkills[static_cast<std::size_t>(type - kFirstSkillScroll)].field, modifier);
+    } else if (type == kLiftCurseScroll) {
+        liftCurses();
+    } else if (type == kTeleportScroll) {
+        teleport();
+    }
+}
+
+// ---- potions and food ----
+
+constexpr std::int32_t kNoCeiling = std::numeric_limits<std::int32_t>::max();
+
+struct PotionRule {
+    std::int32_t effect;
+    PlayerValue attribute;
+    std::int32_t highest;
+    void (*afterRise)();  // the skill growth a rise brings, nullptr: none
+    bool partOfMaxHitPoints;
+};
+
+// No potion lowers an attribute below 1.
+constexpr std::array<PotionRule, 6> kPotionRules{{
+    {PotionEffect::Strength, &Player::strength, kNoCeiling, nullptr, true},
+    {PotionEffect::Endurance, &Player::endurance, kNoCeiling, nullptr, true},
+    {PotionEffect::Dexterity, &Player::dexterity, kNoCeiling, raiseDexteritySkills, false},
+    {PotionEffect::Agility, &Player::agility, kNoCeiling, raiseAgilitySkills, false},
+    {PotionEffect::Intelligence, &Player::intelligence, kNoCeiling, raiseIntelligenceSkills, false},
+    {PotionEffect::Vision, &Player::vision, kAttributes[attribute::vision].upperLimit, nullptr, false},
+}};
+
+void changeAttribute(const PotionRule& rule, std::int32_t modifier) {
+    std::int32_t& value = player.*rule.attribute;
+    addHeld(value, modifier);
+    if (modifier > 0 && rule.afterRise != nullptr) rule.afterRise();
+    value = std::clamp(value, 1, rule.highest);
+    if (rule.partOfMaxHitPoints) recomputeMaxHitPoints();
+}
+
+// A cursed health potion can kill.
+void changeHitPoints(std::int32_t modifier) {
+    healUpTo(player.hitPoints, modifier, player.maxHitPoints);
+    playerDies();
+}
+
+void drinkEffect(const Item& potion) {
+    const std::int32_t effect = potion.props[word::potion::effect];
+    const std::int32_t modifier = potion.props[word::potion::modifier];
+    if (effect == PotionEffect::HitPoints) {
+        changeHitPoints(modifier);
+    } else if (const PotionRule* rule = rowWhere(kPotionRules, effect, &PotionRule::effect)) {
+        changeAttribute(*rule, modifier);
+    }
+}
+
+// Evaluated or not, a potion works once the skill check passes.
+void quaff(Item& potion) {
+    std::int32_t difficulty = potion.props[word::potion::difficulty];
+    const int skill =
+        roundedSkillScore(player.useMagicItem, std::int64_t{player.useMagicItemMod} + player.intelligenceMod);
+    if (skillCheck(skill, difficulty) == 0) {
+        showNotice("Nothing seemed to happen.");
+        return;
+    }
+    gainExperience(difficulty);
+    drinkEffect(potion);
+    showNotice("Quaffed potion of " + potionEffectName(potion));
+    clearItem(potion);
+}
+
+void eat(Item& supply) {
+    const catalog::SupplyRow* row = supplyRow(supply.typeId);
+    if (row == nullptr || row->eatenNotice.empty()) {
+        showNotice("Cannot consume item.");
+        return;
+    }
+    healUpTo(player.hitPoints, supply.props[word::supply::healthValue], player.maxHitPoints);
+    showNotice(row->eatenNotice);
+    clearItem(supply);
+}
+
+}  // namespace
 
 Item& equipmentSlot(int slot) {
     switch (slot) {
@@ -14,10 +341,86 @@ Item& equipmentSlot(int slot) {
     }
 }
 
-// Wearing, removing and item effects are not part of this build yet.
-void wearItem(Item&) {}
-void removeItem(int, Item&) {}
-void readScroll(Item&) {}
-void quaffOrEat(Item&) {}
-void applyJewelBonus(Item&) {}
-void removeJewelBonus(Item&) {}
+bool isJewel(const Item& item) {
+    return item.category == ItemCategory::Necklace || item.category == ItemCategory::Ring;
+}
+
+bool isJewelSlot(const Item& item) {
+    return &item == &player.ringRight || &item == &player.ringLeft || &item == &player.neck;
+}
+
+bool jewelBonusInEffect(const Item& item) {
+    return isJewelSlot(item) && isJewel(item) && item.props[word::jewel::evaluated] == 1;
+}
+
+// A two-handed weapon takes one slot record and keeps the other hand empty.
+int freeHand(const Item& item) {
+    const bool right = holdsItem(player.rightHand), left = holdsItem(player.leftHand);
+    if (right && left) return 0;
+    if (isTwoHanded(item) && (right || left)) return 0;
+    if (!right) return isTwoHanded(player.leftHand) ? 0 : 1;
+    return isTwoHanded(player.rightHand) ? 0 : 2;
+}
+
+void wearItem(Item& item) {
+    if (const WearRule* rule = ruleFor(kWearRules, item.category)) rule->wear(item);
+}
+
+void removeItem(int slot, Item& freeRecord) {
+    Item& worn = equipmentSlot(slot);
+    const RemoveRule* rule = ruleFor(kRemoveRules, worn.category);
+    if (rule == nullptr) return;
+    if (rule->cursedWord != kNoCurse && worn.props[rule->cursedWord] == 1) {
+        showNotice("Item is cursed and cannot be removed.");
+        return;
+    }
+    if (jewelBonusInEffect(worn)) removeJewelBonus(worn);
+    swapItems(worn, freeRecord);
+    clearItem(worn);
+}
+
+void applyJewelBonus(const Item& item) { changeJewelBonus(item, 1); }
+
+void removeJewelBonus(const Item& item) { changeJewelBonus(item, -1); }
+
+// Lights are never cursed.
+void liftCurses() {
+    for (Item& item : player.inventory) uncurseItem(item);
+    for (Item* worn : {&player.rightHand, &player.leftHand, &player.armor, &player.ringRight, &player.ringLeft,
+                       &player.neck}) {
+        uncurseItem(*worn);
+    }
+}
+
+void uncurseItem(Item& item) {
+    const UncurseRule* rule = ruleFor(kUncurseRules, item.category);
+    if (rule == nullptr || item.props[rule->cursedWord] != 1) return;
+    item.props[rule->cursedWord] = 0;
+    rule->negateCurse(item);
+}
+
+void readScroll(Item& item) {
+    if (item.props[word::scroll::evaluated] == 0) {
+        showNotice("Scroll not evaluated.");
+        return;
+    }
+    std::int32_t difficulty = item.props[word::scroll::difficulty];
+    const int skill =
+        roundedSkillScore(player.readAncient, std::int64_t{player.readAncientMod} + player.intelligenceMod);
+    if (skillCheck(skill, difficulty) == 0) {
+        showNotice("Failed to read scroll.");
+        return;
+    }
+    gainExperience(difficulty);
+    applyScroll(item);
+    showNotice("Read " + scrollTitle(item) + ".");
+    clearItem(item);
+}
+
+void quaffOrEat(Item& item) {
+    if (item.category == ItemCategory::Supply) {
+        eat(item);
+    } else if (item.category == ItemCategory::Potion) {
+        quaff(item);
+    }
+}

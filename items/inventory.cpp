@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "character/attributes.h"
 #include "display/messages.h"
 #include "items/catalog.h"
 #include "items/describe.h"
@@ -57,14 +58,6 @@ const EvaluationWords* evaluationWordsOf(const Item& item) {
         if (row.category == item.category) return &row;
     }
     return nullptr;
-}
-
-bool isJewel(const Item& item) {
-    return item.category == ItemCategory::Necklace || item.category == ItemCategory::Ring;
-}
-
-bool isJewelSlot(const Item& item) {
-    return &item == &player.ringRight || &item == &player.ringLeft || &item == &player.neck;
 }
 
 // ---- details screen ----
@@ -337,7 +330,8 @@ int evaluationDifficulty(const Item& item) {
 void evaluateItem(Item& item) {
     // The check works on a copy: a difficulty of 0 is rolled afresh on every attempt.
     std::int32_t difficulty = evaluationDifficulty(item);
-    const int skill = player.evaluateMagicItem / 10 + player.evaluateMagicItemMod + player.intelligenceMod;
+    const int skill = truncatedSkillScore(player.evaluateMagicItem,
+                                          std::int64_t{player.evaluateMagicItemMod} + player.intelligenceMod);
     if (skillCheck(skill, difficulty) == 0) {
         showNotice("Evaluation failed.");
         return;
@@ -388,7 +382,7 @@ void dropItem(Item& item, int x, int y, int withMessages) {
         if (withMessages != 0) showNotice("No empty map spots to drop item.");
         return;
     }
-    if (isJewelSlot(item) && isJewel(item) && isEvaluated(item) == 1) removeJewelBonus(item);
+    if (jewelBonusInEffect(item)) removeJewelBonus(item);
     Item& floor = level.floorItems[cellIndex(spot.x, spot.y)];
     clearItem(floor);
     swapItems(item, floor);

@@ -3,9 +3,9 @@
 // pages stay in memory, waits advance a virtual clock instead of sleeping.
 //
 // The script is typed like a person would: a key is pressed only when the game
-// waits for one (or has polled for a while and found nothing), so a screen that
-// discards the waiting keys takes only what was pressed so far, not the rest of
-// the script.
+// waits for one (or has polled for a while without pausing and found nothing),
+// so a screen that discards the waiting keys takes only what was pressed so
+// far, not the rest of the script.
 
 #include <deque>
 #include <string>
@@ -30,7 +30,12 @@ public:
     void setTitle(std::string_view title) override { title_ = title; }
     std::string pollKey() override;
     void waitForKey() override;
-    void sleepMs(int ms) override { clockMs_ += ms > 0 ? ms : 0; }
+    // A pause shows a picture (a missile in flight) rather than looking for
+    // keys, so the typist waits it out and the polls around it do not add up.
+    void sleepMs(int ms) override {
+        clockMs_ += ms > 0 ? ms : 0;
+        emptyPolls_ = 0;
+    }
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
     void present(const PagePixels&, std::span<const PageRegion>) override {}
 

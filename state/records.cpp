@@ -60,7 +60,7 @@ void resetRecords() {
 
 void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum) {
     const std::int64_t healed = std::int64_t{hitPoints} + amount;
-    hitPoints = static_cast<std::int32_t>(std::min<std::int64_t>(healed, maximum));
+    hitPoints = heldToInt32(std::min<std::int64_t>(healed, maximum));
 }
 
 void gainExperience(int amount) {

@@ -24,6 +24,13 @@ inline constexpr std::int32_t Water = 11;
 }  // namespace TileCode
 
 bool isKnownTile(std::int32_t code);
+// The tile a closed door becomes when it opens; 0 for every other tile.
+constexpr std::int32_t openedDoor(std::int32_t tile) {
+    if (tile == TileCode::DoorClosedNS) return TileCode::DoorOpenNS;
+    if (tile == TileCode::DoorClosedEW) return TileCode::DoorOpenEW;
+    return 0;
+}
+constexpr bool isClosedDoor(std::int32_t tile) { return openedDoor(tile) != 0; }
 // Ground that creatures and items may stand on.
 constexpr bool isOpenGround(std::int32_t tile) { return tile == TileCode::Floor || tile == TileCode::Water; }
 
@@ -255,8 +262,9 @@ void clearLevel();
 // Zeroes both records, as at start-up.
 void resetRecords();
 
-// Adds a heal to hitPoints, never past maximum (a value already above it drops
-// to it). Summed wide: hit points from a save may sit at the top of int32.
+// Adds a heal (or, when negative, a harm) to hitPoints, never past maximum (a
+// value already above it drops to it). Summed wide and held at the int32 ends:
+// hit points from a save may sit at either end.
 void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum);
 // Adds to the player's experience and total experience, each held at the ends
 // of int32: a save file may carry any values.

@@ -15,9 +15,20 @@ std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
     if ((n % d != 0) && (n < 0)) --q;
     return q;
 }
+// The finaliser of SplitMix64: every input bit reaches every output bit.
+std::uint64_t mix64(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 }  // namespace
 
 void seedRandom(std::uint32_t seed) { generatorState = seed; }
+
+std::uint32_t startupSeed(std::uint64_t clockTicks, std::uint64_t processId) {
+    const std::uint64_t h = mix64(mix64(clockTicks + 0x9E3779B97F4A7C15ull) ^ processId);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
 
 int randomK() {
     generatorState = generatorState * 214013u + 2531011u;
@@ -83,9 +94,18 @@ int approxDistance(Position a, Position b) {
 }
 
 int roundHalfEven(double value) {
+    // Sums of odd record values can lie beyond int32; they are held at its ends.
+    value = std::clamp(value, double{INT32_MIN}, double{INT32_MAX});
     const double lower = std::floor(value);
     const double fraction = value - lower;
     double result = lower;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) result = lower + 1.0;
     return static_cast<int>(result);
+}
+
+std::int64_t roundTenths(std::int64_t tenths) {
+    std::int64_t whole = floorDiv(tenths, 10);
+    const std::int64_t rest = tenths - whole * 10;
+    if (rest > 5 || (rest == 5 && whole % 2 != 0)) ++whole;
+    return whole;
 }

@@ -14,6 +14,10 @@ inline constexpr int NorthWest = 5, NorthEast = 6, SouthWest = 7, SouthEast = 8;
 
 // The one 15-bit generator.
 void seedRandom(std::uint32_t seed);
+// The seed of a run started without one, from a clock reading and the process
+// id. Both are hashed: the generator gives nearly the same first draws for
+// nearby seeds, and starts moments apart must still give unrelated games.
+std::uint32_t startupSeed(std::uint64_t clockTicks, std::uint64_t processId);
 int randomK();  // 0..32767
 
 int randomRange(int lo, int hi);
@@ -33,3 +37,6 @@ int approxDistance(Position a, Position b);
 
 // Rounds to the nearest integer, exact halves to the even neighbour.
 int roundHalfEven(double value);
+// The same rounding of tenths / 10, exact in whole numbers: the combat rules
+// round sums of record numbers and their tenths, which may lie at the int32 ends.
+std::int64_t roundTenths(std::int64_t tenths);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -55,4 +56,28 @@ int exitCodeOf(F&& call) {
         return e.code;
     }
     return -1;
+}
+
+// One randomRange(1, hi) draw a test wants to come out as value (0: any value).
+struct Draw {
+    int hi;
+    int value;
+};
+
+// A seed whose first draws come out as given, so a test can set the roll a rule makes.
+inline std::uint32_t seedForDraws(const std::vector<Draw>& draws) {
+    for (std::uint32_t seed = 1; seed < 100'000'000; ++seed) {
+        seedRandom(seed);
+        bool all = true;
+        for (const Draw& d : draws) {
+            const int value = randomRange(1, d.hi);
+            if (d.value != 0 && value != d.value) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return seed;
+    }
+    ADD_FAILURE() << "no seed gives these draws";
+    return 0;
 }

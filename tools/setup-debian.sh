@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev
-          xvfb xdotool x11-utils imagemagick
+          xvfb xdotool x11-utils imagemagick clang libclang-rt-dev
           dpkg-dev desktop-file-utils)  # the package's computed dependencies, the menu entry's check
 missing=()
 for p in "${packages[@]}"; do

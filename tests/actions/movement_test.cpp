@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "actions/doors_traps.h"
 #include "display/map_view.h"
@@ -183,6 +184,31 @@ TEST_F(Movement, RegenerationFollowsEveryAttemptButNeverPassesTheMaximum) {
     EXPECT_EQ(player.hitPoints, 10);
 }
 
+TEST_F(Movement, TheStatusLineShowsTheHitPointsRegainedByTheStep) {
+    player.recovery = 100;
+    tile(20, 19) = TileCode::Wall;
+    tile(22, 20) = TileCode::DoorClosedEW;
+    level.doors[cellIndex(22, 20)].locked = 1;
+    tile(21, 21) = TileCode::DoorClosedNS;
+    struct Attempt {
+        const char* what;
+        Position target, standing;
+    };
+    const Attempt attempts[] = {{"a wall bump", {20, 19}, {20, 20}},
+                                {"a step", {21, 20}, {21, 20}},
+                                {"a locked door", {22, 20}, {21, 20}},
+                                {"opening a door", {21, 21}, {21, 21}}};
+    for (const auto& [what, target, standing] : attempts) {
+        SCOPED_TRACE(what);
+        player.hitPoints = 10;
+        moveTo(target.x, target.y);
+        EXPECT_EQ((Position{player.x, player.y}), standing);
+        ASSERT_GT(player.hitPoints, 10);
+        EXPECT_NE(screenRow(59).find("HP: " + std::to_string(player.hitPoints) + "/30"), std::string::npos)
+            << screenRow(59);
+    }
+}
+
 TEST_F(Movement, RegenerationLowersToTheMaximumWithoutOverflow) {
     player.recovery = 100;
     tile(20, 19) = TileCode::Wall;
@@ -271,35 +297,44 @@ TEST_F(Movement, WalkingIntoAMonsterAttacksAndNothingElse) {
         const char* what;
         std::int32_t rightCategory, rightType;
         std::int32_t leftCategory, leftType;
-        const char* message;
+        bool attacks;
     };
     const Case cases[] = {
-        {"empty hands", 0, 0, 0, 0, ""},
-        {"sword", ItemCategory::Weapon, 610, 0, 0, ""},
-        {"long bow without arrows", ItemCategory::Weapon, 645, 0, 0, "No ammo for weapon."},
-        {"sword right, crossbow left", ItemCategory::Weapon, 610, ItemCategory::Weapon, 648, ""},
-        {"crossbow left only", 0, 0, ItemCategory::Weapon, 648, "No ammo for weapon."},
-        {"shield right, sling left", ItemCategory::Shield, 801, ItemCategory::Weapon, 642, "No ammo for weapon."},
+        {"empty hands", 0, 0, 0, 0, true},
+        {"sword", ItemCategory::Weapon, 610, 0, 0, true},
+        {"long bow without arrows", ItemCategory::Weapon, 645, 0, 0, false},
+        {"sword right, crossbow left", ItemCategory::Weapon, 610, ItemCategory::Weapon, 648, true},
+        {"crossbow left only", 0, 0, ItemCategory::Weapon, 648, false},
+        {"shield right, sling left", ItemCategory::Shield, 801, ItemCategory::Weapon, 642, false},
     };
     player.recovery = 100;
     player.hitPoints = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearMessageHistory();
+        std::fill(std::begin(level.noise), std::end(level.noise), 0.0);
         player.rightHand = Item{};
         player.rightHand.category = c.rightCategory;
         player.rightHand.typeId = c.rightType;
         player.leftHand = Item{};
         player.leftHand.category = c.leftCategory;
         player.leftHand.typeId = c.leftType;
-        placeMonster(7, 21, 20).scanned = 1;
+        Monster& m = placeMonster(7, 21, 20);
+        m.scanned = 1;
+        m.maxHitPoints = m.hitPoints = 1000;
         moveTo(21, 20);
-        EXPECT_EQ(messageHistory()[0], c.message);
+        if (c.attacks) {
+            const std::string& blow = messageHistory()[0];
+            EXPECT_TRUE(blow.starts_with("You hit the Kraken for ") || blow == "You missed the Kraken.") << blow;
+            EXPECT_FALSE(silentNoiseField()) << "a blow is heard";
+        } else {
+            EXPECT_EQ(messageHistory()[0], "No ammo for weapon.");
+            EXPECT_TRUE(silentNoiseField());
+            EXPECT_EQ(monsterSlot(7).scanned, 1) << "the monster did not act";
+        }
         EXPECT_EQ(player.x, 20);
         EXPECT_EQ(player.hitPoints, 5) << "no regeneration roll after an attack";
         EXPECT_EQ(turnsLeft(), 50);
-        EXPECT_EQ(monsterSlot(7).scanned, 1);
-        EXPECT_TRUE(silentNoiseField());
     }
 }
 

@@ -13,6 +13,8 @@ protected:
         openMap(1, 1, 78, 78);
         level.levelNumber = 1;
         placePlayer(40, 40);
+        // Monsters strike: enough health that no blow of these turns ends the game.
+        player.maxHitPoints = player.hitPoints = 1000;
     }
 
     static void placePlayer(int x, int y) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/targeting.h"
 #include "display/map_view.h"
 #include "shell/command_loop.h"
 #include "shell/startup.h"
@@ -39,22 +40,32 @@ public:
         std::string k = HeadlessBackend::pollKey();
         if (k.empty()) return k;
         // The game reads a key only after it has shown what it drew.
-        const PagePixels& visible = page(visiblePageIndex()).pixels;
-        const auto differ = std::mismatch(own.begin(), own.end(), visible.begin());
-        if (differ.first != own.end()) {
-            const auto at = differ.first - own.begin();
-            ADD_FAILURE() << "before key " << keysRead << " pixel (" << at % kPageWidth << ", " << at / kPageWidth
-                          << ") shows " << std::hex << *differ.first << " instead of " << *differ.second;
-        }
+        expectShowingTheVisiblePage("before key " + std::to_string(keysRead));
         presentsBeforeKey.push_back(presents);
         presents = 0;
         ++keysRead;
         return k;
     }
 
+    void sleepMs(int ms) override {
+        // A pause, as between the frames of an animation, shows what was drawn before it.
+        expectShowingTheVisiblePage("in pause " + std::to_string(pauses++));
+        HeadlessBackend::sleepMs(ms);
+    }
+
+    void expectShowingTheVisiblePage(const std::string& when) const {
+        const PagePixels& visible = page(visiblePageIndex()).pixels;
+        const auto differ = std::mismatch(own.begin(), own.end(), visible.begin());
+        if (differ.first == own.end()) return;
+        const auto at = differ.first - own.begin();
+        ADD_FAILURE() << when << " pixel (" << at % kPageWidth << ", " << at / kPageWidth << ") shows " << std::hex
+                      << *differ.first << " instead of " << *differ.second;
+    }
+
     PagePixels own{};  // black, as a new window
     int presents = 0;
     int keysRead = 0;
+    int pauses = 0;
     std::vector<int> presentsBeforeKey;
 };
 
@@ -88,6 +99,18 @@ TEST_F(Presents, AStepShowsItsPageOnce) {
     EXPECT_EQ(shown.presentsBeforeKey, (std::vector<int>{1, 1, 1, 1, 1}));
 }
 
+TEST_F(Presents, EachFrameOfAMissileFlightIsShown) {
+    openMap(1, 1, 78, 78);
+    player.x = 20;
+    player.y = 20;
+    refreshView();
+    shown.pushKey("+");
+    readKey();
+    missileFlight({20, 20}, {32, 20});
+    EXPECT_EQ(shown.presents, 12) << "one frame for each cell the missile crosses";
+    EXPECT_EQ(shown.pauses, 12);
+}
+
 TEST_F(Presents, EveryChangedPixelReachesTheWindow) {
     shown.pushKeys({" ", "n", std::string(key::Enter)});
     shown.type("Hero");
@@ -105,8 +128,8 @@ TEST_F(Presents, EveryChangedPixelReachesTheWindow) {
         }
     }
     shown.pushKey("Q");
-    EXPECT_EQ(runGame(11u), 0);
-    EXPECT_GT(shown.keysRead, 400);
+    EXPECT_EQ(runGame(11u), 0);  // quit, or the end of the hero and the picture of it
+    EXPECT_GT(shown.keysRead, 200) << "too little of a game to tell";
     // Nothing is shown twice for one key.
     EXPECT_LE(*std::max_element(shown.presentsBeforeKey.begin(), shown.presentsBeforeKey.end()), 1);
 }

@@ -78,6 +78,9 @@ expect_started_in "$WORK/da ta/\$(touch injected)/gravemire"
 [[ ! -e $WORK/cwd/injected && ! -e injected ]] || fail "a command in XDG_DATA_HOME was run"
 launch HOME="$WORK/home" XDG_DATA_HOME="relative/path" || fail "the launcher failed with a relative XDG_DATA_HOME"
 expect_started_in "$WORK/home/.local/share/gravemire"
+(cd "$WORK" && env -u XDG_DATA_HOME HOME="$WORK/home" STARTED_IN="$WORK/started" bin/gravemire-desktop) ||
+    fail "the launcher failed when started by a relative path"
+expect_started_in "$WORK/home/.local/share/gravemire"
 if launch; then fail "the launcher started the game without HOME or XDG_DATA_HOME"; fi
 grep -q "HOME" "$WORK/launch.err" || fail "without HOME the launcher does not say why"
 : >"$WORK/blocked"

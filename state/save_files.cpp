@@ -209,10 +209,11 @@ bool isPlayableGame(const Level& l, const Player& p) {
 
 SaveCallGate callGate = nullptr;
 
-// Whether the gate lets a call through; a refused call fails as a disk error would.
+// Whether the gate lets a call through; a refused call fails with the gate's error.
 bool passes(std::string_view call, const char* path) {
-    if (callGate == nullptr || callGate(call, path)) return true;
-    errno = EIO;
+    const int error = callGate == nullptr ? 0 : callGate(call, path);
+    if (error == 0) return true;
+    errno = error;
     return false;
 }
 
@@ -245,6 +246,8 @@ int statEntry(const char* path, struct stat& info) { return passes("lstat", path
 int renameEntry(const char* from, const char* to) { return passes("rename", from) ? ::rename(from, to) : -1; }
 
 int unlinkEntry(const char* path) { return passes("unlink", path) ? ::unlink(path) : -1; }
+
+int linkEntry(const char* from, const char* to) { return passes("link", from) ? ::link(from, to) : -1; }
 
 // ---- Raw files ---------------------------------------------------------------
 
@@ -307,6 +310,26 @@ bool writeDurably(const char* path, const void* data, std::size_t size) {
     return ok;
 }
 
+// A durable copy of a whole file under a new name; a failed one is removed.
+bool copyDurably(const char* from, const char* to) {
+    const int in = openRegularFile(from);
+    if (in < 0) return false;
+    const int out = openFile(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        closeFile(in, from);
+        return false;
+    }
+    std::array<unsigned char, 65536> chunk{};
+    bool ok = true;
+    for (long n = 0; ok && (n = readUpTo(in, chunk.data(), chunk.size(), from)) != 0;)
+        ok = n > 0 && writeAll(out, chunk.data(), static_cast<std::size_t>(n), to);
+    ok = ok && syncFile(out, to) == 0;
+    ok = closeFile(out, to) == 0 && ok;
+    closeFile(in, from);
+    if (!ok) unlinkEntry(to);
+    return ok;
+}
+
 // Forces the renames and removals made so far to the disk, so that none made
 // after it can reach the disk before them.
 bool syncDirectory() {
@@ -319,13 +342,16 @@ bool syncDirectory() {
 // ---- The pair as one ---------------------------------------------------------
 //
 // A save moves the new pair into place the way a database keeps a rollback
-// journal. Both new files are written in full under their temporary names; the
-// journal is written; the old files are moved aside to their backup names; the
-// new files are moved into place; then the journal is removed. That removal is
-// the commit: while the journal is on disk, the next load or save puts the old
-// pair back from the backups; once it is gone, the new pair stands and only
-// leftovers are cleared. Each stage is forced to the disk before the next
-// begins, so a crash or a power cut anywhere leaves one whole pair or the other.
+// journal. Both new files are written in full under their temporary names; each
+// old file gets a backup name beside its own (a hard link, or a copy where the
+// file system has none), so the old pair stays where it is until the new files
+// replace it; the journal is written; the new files are moved into place; then
+// the journal is removed. That removal is the commit: while the journal is
+// on disk, the next load or save puts the old pair back from the backups; once
+// it is gone, the new pair stands and only leftovers are cleared. Each stage is
+// forced to the disk before the next begins, so a crash or a power cut anywhere
+// leaves one whole pair or the other, and a save that cannot make its backups
+// has renamed nothing.
 
 // Which files of the old pair there were when the save began: a file that had
 // none is removed again when the save is rolled back.
@@ -355,9 +381,10 @@ int readJournal(OldPair& old) {
     return 1;
 }
 
-// A backup is the old file and goes back over whatever holds its name. Without
-// one, the old file was never moved aside, or was already put back, or there
-// was none, and then its name goes.
+// A backup is the old file and goes back over whatever holds its name (a backup
+// linked to the file itself leaves both names, and the leftovers go later).
+// Without one, the old file was never replaced, or was already put back, or
+// there was none, and then its name goes.
 bool putBack(const char* backup, const char* file, bool existed) {
     if (renameEntry(backup, file) == 0) return true;
     if (errno != ENOENT) return false;
@@ -398,8 +425,15 @@ bool findOldFile(const char* path, bool& exists) {
     return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
-bool moveAside(const char* file, const char* backup, bool exists) {
-    return !exists || renameEntry(file, backup) == 0;
+// File systems without hard links (FAT, some network shares) refuse them with one of these.
+bool linksUnsupported(int error) {
+    return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == ENOSYS;
+}
+
+bool makeBackup(const char* file, const char* backup, bool exists) {
+    if (!exists || linkEntry(file, backup) == 0) return true;
+    return linksUnsupported(errno) && copyDurably(file, backup);
 }
 
 bool writeSavePair() {
@@ -411,8 +445,11 @@ bool writeSavePair() {
         unlinkEntry(kLevelSaveTemporary);
         return false;
     }
-    const bool inPlace = writeJournal(old) && moveAside(kLevelSaveFile, kLevelSaveBackup, old.level) &&
-                         moveAside(kPlayerSaveFile, kPlayerSaveBackup, old.player) && syncDirectory() &&
+    // The journal comes after the backups: a backup cut short is then a leftover,
+    // never something to roll back to.
+    const bool inPlace = makeBackup(kLevelSaveFile, kLevelSaveBackup, old.level) &&
+                         makeBackup(kPlayerSaveFile, kPlayerSaveBackup, old.player) && syncDirectory() &&
+                         writeJournal(old) &&
                          renameEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
                          renameEntry(kPlayerSaveTemporary, kPlayerSaveFile) == 0 && syncDirectory();
     if (!inPlace || unlinkEntry(kSaveJournal) != 0) {

@@ -24,8 +24,9 @@ void saveGame();
 int loadGame();
 
 // Called before every system call on the save files, with its name ("open",
-// "rename", ...) and the file's (for a rename the old name); a gate that
-// returns false makes the call fail as a disk error would. Tests cut saves
-// short with it; nullptr, the default, lets every call through.
-using SaveCallGate = bool (*)(std::string_view call, std::string_view path);
+// "rename", "link", ...) and the file's (for a rename or link the old name); a
+// gate that returns an error number makes the call fail with it, 0 lets it
+// through. Tests cut saves short with it; nullptr, the default, lets every call
+// through.
+using SaveCallGate = int (*)(std::string_view call, std::string_view path);
 void setSaveCallGate(SaveCallGate gate);

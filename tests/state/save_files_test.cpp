@@ -446,6 +446,8 @@ struct CallLog {
     std::vector<std::string> calls;  // "rename grvlvl.dat.tmp"
     int failAt = -1;                 // this call fails
     std::string failCall;            // every call of this text fails
+    int error = EIO;                 // what a failing call fails with
+    bool noHardLinks = false;        // every link fails as on a file system without them
     int killAt = -1;                 // the process is killed (kill -9) instead of making this call
 };
 CallLog callLog;
@@ -455,9 +457,10 @@ CallLog failingAt(int at) {
     cut.failAt = at;
     return cut;
 }
-CallLog failingEvery(std::string call) {
+CallLog failingEvery(std::string call, int error = EIO) {
     CallLog cut;
     cut.failCall = std::move(call);
+    cut.error = error;
     return cut;
 }
 CallLog killedAt(int at) {
@@ -466,11 +469,12 @@ CallLog killedAt(int at) {
     return cut;
 }
 
-bool loggingGate(std::string_view call, std::string_view path) {
+int loggingGate(std::string_view call, std::string_view path) {
     const int index = static_cast<int>(callLog.calls.size());
     callLog.calls.push_back(std::string(call) + " " + std::string(path));
     if (index == callLog.killAt) ::raise(SIGKILL);
-    return index != callLog.failAt && callLog.calls.back() != callLog.failCall;
+    if (index == callLog.failAt || callLog.calls.back() == callLog.failCall) return callLog.error;
+    return callLog.noHardLinks && call == "link" ? EXDEV : 0;
 }
 
 // A run of save-file calls under the gate with the given cut.
@@ -659,13 +663,49 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
 }
 
 TEST_F(CutShortSaves, ARefusedBackupKeepsTheOldPairByteForByte) {
-    for (const char* refused : {"rename grvlvl.dat", "rename grvply.dat"}) {
+    for (const char* refused : {"link grvlvl.dat", "link grvply.dat"}) {
         SCOPED_TRACE(refused);
         startSave(true);
         const DirectoryContents before = contents();
         gated(failingEvery(refused), saveGame);
         EXPECT_EQ(messageHistory()[0], "Could not save game.");
         EXPECT_EQ(contents(), before);
+        for (const std::string& call : callLog.calls) EXPECT_NE(call.rfind("rename", 0), 0u) << "renamed: " << call;
         expectLoaded(false, true);
+    }
+}
+
+// Where the file system has no hard links, the backups are copies, and a save
+// cut short at any step still leaves one whole pair.
+TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
+    const auto withoutLinks = [](CallLog cut) {
+        cut.noHardLinks = true;
+        return cut;
+    };
+    startSave(true);
+    gated(withoutLinks({}), saveGame);
+    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    const std::vector<std::string> calls = callLog.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "write grvlvl.dat.old"), calls.end()) << "the level was copied";
+    expectLoaded(true, true);
+    const int commit = static_cast<int>(std::find(calls.begin(), calls.end(), "unlink grvsave.jnl") - calls.begin());
+    for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
+        SCOPED_TRACE(::testing::Message() << "call " << at << ": " << calls[static_cast<std::size_t>(at)]);
+        startSave(true);
+        gated(withoutLinks(failingAt(at)), saveGame);
+        expectLoaded(messageHistory()[0] == "Game saved.", true);
+        // Killed there instead, with a backup perhaps half copied.
+        startSave(true);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CallLog cut = withoutLinks({});
+            cut.killAt = at;
+            gated(cut, saveGame);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        expectLoaded(at > commit, true);
     }
 }

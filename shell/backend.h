@@ -3,7 +3,9 @@
 // 640x480 pages (see screen.h); a back end only delivers keys, keeps time and
 // shows the visible page. Game code never sees which back end runs.
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,16 @@ inline constexpr int kPageHeight = 480;
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 60;
 
-struct Page;
+// One page's pixels, 0xRRGGBB, row by row.
+using PagePixels = std::array<std::uint32_t, kPageWidth * kPageHeight>;
+
+// A box of page pixels: left, top, width and height.
+struct PageRegion {
+    int x;
+    int y;
+    int width;
+    int height;
+};
 
 class Backend {
 public:
@@ -30,9 +41,12 @@ public:
     virtual void sleepMs(int ms) = 0;
     virtual double timerSeconds() = 0;
 
-    // Called whenever the visible page may have changed, before the game waits
-    // or polls; the page stays valid until the next call.
-    virtual void present(const Page& visible) = 0;
+    // Called when the visible page has changed, before the game waits, polls or
+    // sleeps: shown holds the page as it is to be shown now, and differs from
+    // the last call only inside the changed regions (the first call after a
+    // back end is installed marks the whole page). shown stays valid and
+    // unchanged until the next call, so a back end may repaint from it.
+    virtual void present(const PagePixels& shown, std::span<const PageRegion> changed) = 0;
 };
 
 // The back end the game talks to; main (or a test) installs one before the game runs.

@@ -37,7 +37,7 @@ public:
         emptyPolls_ = 0;
     }
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
-    void present(const Page&) override {}
+    void present(const PagePixels&, std::span<const PageRegion>) override {}
 
 private:
     void pressNext();

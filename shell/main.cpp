@@ -13,7 +13,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]) {
     try {
         window.emplace();
     } catch (const SdlError& e) {
-        std::cerr << "gravemire: cannot open the game window (" << e.what() << ")\n";
+        std::cerr << "gravemire: " << e.what() << '\n';
         return 1;
     }
     installBackend(&*window);

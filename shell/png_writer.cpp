@@ -62,27 +62,36 @@ std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
 
 }  // namespace
 
-bool writePng(const std::string& path, const Page& page) {
+bool writePng(const std::string& path, int width, int height, std::span<const std::uint32_t> pixels, bool alpha) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return false;
+    const std::size_t channels = alpha ? 4 : 3;
     std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(kPageHeight) * (1 + kPageWidth * 3));
-    for (int y = 0; y < kPageHeight; ++y) {
+    raw.reserve(static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * channels));
+    std::size_t at = 0;
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);  // no filter
-        for (int x = 0; x < kPageWidth; ++x) {
-            const std::uint32_t c = page.pixels[static_cast<std::size_t>(y * kPageWidth + x)];
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = pixels[at++];
             raw.push_back(static_cast<std::uint8_t>(c >> 16));
             raw.push_back(static_cast<std::uint8_t>(c >> 8));
             raw.push_back(static_cast<std::uint8_t>(c));
+            if (alpha) raw.push_back(static_cast<std::uint8_t>(c >> 24));
         }
     }
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    putBig32(header, kPageWidth);
-    putBig32(header, kPageHeight);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    putBig32(header, static_cast<std::uint32_t>(width));
+    putBig32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});  // 8-bit RGB or RGBA
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", zlibStored(raw));
     chunk(png, "IEND", {});
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return static_cast<bool>(file);
+}
+
+bool writePng(const std::string& path, const Page& page) {
+    return writePng(path, kPageWidth, kPageHeight, page.pixels, false);
 }

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "shell/cp437.h"
 #include "shell/font.h"
@@ -27,6 +28,9 @@ struct ScreenState {
     std::uint32_t fg = 0xFFFFFF;
     std::uint32_t bg = 0x000000;
     bool dirty = true;  // the visible page changed since the back end last showed it
+    // The page as the back end shows it, to hand on only what changed.
+    Page shown{};
+    bool shownKnown = false;  // false until the installed back end was given a whole page
 };
 
 ScreenState& screen() {
@@ -82,7 +86,49 @@ void presentIfDirty() {
     ScreenState& s = screen();
     if (!s.dirty) return;
     s.dirty = false;
-    backend().present(settledPage(s.visible));
+    const Page& now = settledPage(s.visible);
+    std::vector<PageRegion> changed;
+    if (s.shownKnown) {
+        changed = changedRegions(s.shown, now);
+        if (changed.empty()) return;
+    } else {
+        changed.push_back({0, 0, kPageWidth, kPageHeight});
+        s.shownKnown = true;
+    }
+    // Whole text rows, so the copy's cells keep telling what its pixels show.
+    for (const PageRegion& r : changed) {
+        const int firstRow = r.y / 8, lastRow = (r.y + r.height - 1) / 8;
+        const auto pixels = static_cast<std::size_t>(firstRow * 8 * kPageWidth);
+        const auto pixelCount = static_cast<std::size_t>((lastRow - firstRow + 1) * 8 * kPageWidth);
+        std::copy_n(now.pixels.begin() + pixels, pixelCount, s.shown.pixels.begin() + pixels);
+        const auto cells = static_cast<std::size_t>(firstRow * kTextColumns);
+        std::copy_n(now.cells.begin() + cells, (lastRow - firstRow + 1) * kTextColumns, s.shown.cells.begin() + cells);
+        std::copy_n(now.pixelDrawn.begin() + firstRow, lastRow - firstRow + 1, s.shown.pixelDrawn.begin() + firstRow);
+    }
+    backend().present(s.shown.pixels, changed);
+}
+
+// Where a pixel row of two pages starts and ends differing, as [first, last); empty when equal.
+std::pair<int, int> differingSpan(const std::uint32_t* a, const std::uint32_t* b) {
+    if (std::memcmp(a, b, kPageWidth * sizeof(std::uint32_t)) == 0) return {0, 0};
+    int first = 0;
+    while (a[first] == b[first]) ++first;
+    int last = kPageWidth;
+    while (a[last - 1] == b[last - 1]) --last;
+    return {first, last};
+}
+
+bool sameCell(const TextCell& a, const TextCell& b) { return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg; }
+
+// The same for one text row of glyph cells, in pixels: a cell's eight pixel
+// rows are its glyph in its colours, so cells that match show the same pixels.
+std::pair<int, int> differingCells(const TextCell* a, const TextCell* b) {
+    int first = 0;
+    while (first < kTextColumns && sameCell(a[first], b[first])) ++first;
+    if (first == kTextColumns) return {0, 0};
+    int last = kTextColumns;
+    while (sameCell(a[last - 1], b[last - 1])) --last;
+    return {first * 8, last * 8};
 }
 
 // Eight pixels as one value, so a glyph row is computed and stored at once.
@@ -120,6 +166,7 @@ void drawGlyphRun(Page& p, int row, int column, std::string_view glyphs, std::ui
 void plot(Page& p, int x, int y, std::uint32_t color) {
     if (x < 0 || y < 0 || x >= kPageWidth || y >= kPageHeight) return;
     p.pixels[static_cast<std::size_t>(y * kPageWidth + x)] = color;
+    p.pixelDrawn[static_cast<std::size_t>(y / 8)] = true;
 }
 
 }  // namespace
@@ -129,7 +176,12 @@ Backend& backend() {
     return *installed;
 }
 
-void installBackend(Backend* b) { installed = b; }
+void installBackend(Backend* b) {
+    installed = b;
+    // A new back end shows nothing yet: the next present hands it the whole page.
+    screen().shownKnown = false;
+    screen().dirty = true;
+}
 
 void setColor(std::uint32_t fg, std::uint32_t bg) {
     screen().fg = fg & 0xFFFFFF;
@@ -140,6 +192,7 @@ void clearScreen() {
     Page& p = overwrittenWorkPage();
     fillPixels(p, screen().bg);
     p.cells.fill(TextCell{' ', screen().fg, screen().bg});
+    p.pixelDrawn.fill(false);
     screen().row = 1;
     screen().column = 1;
     touch();
@@ -229,6 +282,8 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
             p.cells[static_cast<std::size_t>(row * kTextColumns + col)] = {' ', color & 0xFFFFFF, color & 0xFFFFFF};
         }
     }
+    // The whole page is then blank cells again; a smaller box cuts across cells.
+    std::fill(p.pixelDrawn.begin() + top / 8, p.pixelDrawn.begin() + bottom / 8 + 1, !wholePage);
     touch();
 }
 
@@ -239,6 +294,7 @@ void drawPixelRow(int x, int y, std::span<const std::uint32_t> colors) {
     if (first >= last) return;
     std::uint32_t* out = p.pixels.data() + y * kPageWidth + first;
     for (int i = first; i < last; ++i) *out++ = colors[static_cast<std::size_t>(i - x)] & 0xFFFFFF;
+    p.pixelDrawn[static_cast<std::size_t>(y / 8)] = true;
     touch();
 }
 
@@ -262,6 +318,41 @@ void copyPage(int from, int to) {
 }
 
 const Page& page(int index) { return settledPage(index == 1 ? 1 : 0); }
+
+std::vector<PageRegion> changedRegions(const Page& before, const Page& after) {
+    // Rows this close together go as one band: fewer hand-overs for a few more pixels.
+    constexpr int kJoinGap = 8;
+    std::vector<PageRegion> bands;
+    int lastChangedRow = -kJoinGap - 1;
+    const auto addRow = [&](int y, std::pair<int, int> span) {
+        const auto [first, last] = span;
+        if (first == last) return;
+        if (!bands.empty() && y - lastChangedRow <= kJoinGap) {
+            PageRegion& band = bands.back();
+            const int right = std::max(band.x + band.width, last);
+            band.x = std::min(band.x, first);
+            band.width = right - band.x;
+            band.height = y + 1 - band.y;
+        } else {
+            bands.push_back({first, y, last - first, 1});
+        }
+        lastChangedRow = y;
+    };
+    for (int row = 0; row < kTextRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        if (!before.pixelDrawn[r] && !after.pixelDrawn[r]) {
+            const std::size_t at = r * kTextColumns;
+            const std::pair<int, int> span = differingCells(before.cells.data() + at, after.cells.data() + at);
+            for (int y = row * 8; y < row * 8 + 8; ++y) addRow(y, span);
+            continue;
+        }
+        for (int y = row * 8; y < row * 8 + 8; ++y) {
+            const auto at = static_cast<std::size_t>(y * kPageWidth);
+            addRow(y, differingSpan(before.pixels.data() + at, after.pixels.data() + at));
+        }
+    }
+    return bands;
+}
 int visiblePageIndex() { return screen().visible; }
 int workPageIndex() { return screen().work; }
 
@@ -337,10 +428,21 @@ void endProgram(int code) { throw ProgramExit{code}; }
 
 void resetScreen() {
     ScreenState& s = screen();
-    s = ScreenState{};
-    for (Page& p : s.buffers) {
-        p.pixels.fill(0);
-        p.cells.fill(TextCell{' ', 0xFFFFFF, 0});
+    // Field by field: a fresh ScreenState would be megabytes on the stack.
+    s.slot = {0, 1};
+    s.owesCopy = {false, false};
+    s.work = 0;
+    s.visible = 0;
+    s.row = 1;
+    s.column = 1;
+    s.fg = 0xFFFFFF;
+    s.bg = 0x000000;
+    s.dirty = true;
+    s.shownKnown = false;
+    for (Page* p : {&s.buffers[0], &s.buffers[1], &s.shown}) {
+        p->pixels.fill(0);
+        p->cells.fill(TextCell{' ', 0xFFFFFF, 0});
+        p->pixelDrawn.fill(false);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/backend.h"
 
@@ -18,9 +19,13 @@ struct TextCell {
 };
 
 struct Page {
-    std::array<std::uint32_t, kPageWidth * kPageHeight> pixels{};
+    PagePixels pixels{};
     // What was last printed into each cell, so a page can be read back as text.
     std::array<TextCell, kTextColumns * kTextRows> cells{};
+    // Text rows where pixels were also drawn one by one (lines, boxes, pixel
+    // rows) since the page was last cleared: only there do the cells not tell
+    // what the pixels show.
+    std::array<bool, kTextRows> pixelDrawn{};
 };
 
 // Thrown by endProgram and caught in main: the one way the program ends.
@@ -47,6 +52,10 @@ void setWorkPage(int page);
 void setVisiblePage(int page);
 void copyPage(int from, int to);
 const Page& page(int index);
+// Boxes that hold every pixel in which two pages differ: bands of neighbouring
+// rows, each no wider than its differences. Text rows drawn only as glyphs are
+// compared by their cells.
+std::vector<PageRegion> changedRegions(const Page& before, const Page& after);
 int visiblePageIndex();
 int workPageIndex();
 

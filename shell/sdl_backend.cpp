@@ -1,9 +1,15 @@
 #include "shell/sdl_backend.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "shell/cp437.h"
+#include "shell/icon.h"
 #include "shell/screen.h"
 #include "shell/sdl_keys.h"
 
@@ -15,7 +21,52 @@ constexpr std::size_t kMaxQueuedKeys = 256;
 constexpr int kPixelBytes = static_cast<int>(sizeof(std::uint32_t));
 
 [[noreturn]] void fail(std::string_view what) {
-    throw SdlError(std::string(what) + ": " + SDL_GetError());
+    std::string why = SDL_GetError();
+    std::replace(why.begin(), why.end(), '\n', ' ');
+    throw SdlError(std::string(what) + ": " + why);
+}
+
+bool isSet(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// An environment value as it may appear in a message: printable and short.
+std::string shown(const char* name) {
+    std::string text;
+    for (const char* c = SDL_getenv(name); c != nullptr && *c != '\0' && text.size() < 80; ++c)
+        text += *c >= 0x20 && *c < 0x7F ? *c : '?';
+    return text;
+}
+
+// SDL's drivers that can show a window to someone. Offscreen and dummy draw
+// nowhere, so a game started without a display would wait forever for keys.
+// Wayland is left out when its library could not even look for a compositor,
+// since it then prints its own complaint.
+std::string windowDrivers() {
+    const bool waylandReachable = isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET") || isSet("XDG_RUNTIME_DIR");
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !waylandReachable) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+
+[[noreturn]] void failNoDisplay() {
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        throw SdlError(
+            "no display to show the game window on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+            "(start the game inside a desktop session, or over ssh -X)");
+    }
+    std::string named;
+    if (isSet("DISPLAY")) named += "DISPLAY=" + shown("DISPLAY");
+    if (isSet("WAYLAND_DISPLAY")) named += (named.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + shown("WAYLAND_DISPLAY"));
+    throw SdlError("no display to show the game window on: cannot connect to " + named +
+                   " (is that display running, and may this user open windows on it?)");
 }
 
 // Where the page goes in an output of this size: the largest whole multiple
@@ -31,39 +82,109 @@ SDL_Rect pageRect(int outW, int outH) {
     return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
+using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+// The page's pixels seen as an SDL surface, for SDL's own blitting.
+SurfacePtr pageSurface(const PagePixels& pixels) {
+    return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), kPageWidth,
+                                                         kPageHeight, 32, kPageWidth * kPixelBytes,
+                                                         SDL_PIXELFORMAT_RGB888),
+                      SDL_FreeSurface);
+}
+
+// The descriptor of the window's X connection, or -1 on other systems.
+int x11Descriptor(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+    (void)window;
+    return -1;
+}
+
+// The display under the mouse pointer, where the player is looking; else the first.
+int displayInUse() {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const SDL_Point pointer{x, y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds)) return i;
+    }
+    return 0;
+}
+
 }  // namespace
 
 SdlBackend::Library::Library() {
     // Ctrl+C in the terminal should still end the program instead of
     // arriving as a close request the game may ignore.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) fail("cannot start SDL");
+    // A driver the user names in SDL_VIDEODRIVER is theirs to choose, even one that shows nothing.
+    const bool driverNamed = isSet("SDL_VIDEODRIVER");
+    if (!driverNamed) {
+        const std::string drivers = windowDrivers();
+        if (drivers.empty()) failNoDisplay();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        if (!driverNamed) failNoDisplay();
+        fail("cannot start the video driver named in SDL_VIDEODRIVER (" + shown("SDL_VIDEODRIVER") + ")");
+    }
 }
 
 SdlBackend::Library::~Library() { SDL_Quit(); }
 
-SdlBackend::SdlBackend() : shown_(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0) {
-    window_.reset(SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPageWidth,
-                                   kPageHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!window_) fail("cannot open the window");
-    SDL_SetWindowMinimumSize(window_.get(), kPageWidth, kPageHeight);
-
-    // No vsync: the game presents before every poll and must not be held to the refresh rate.
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) fail("cannot create a renderer");
-    createTexture();
-
+SdlBackend::SdlBackend() {
+    // X11 hands changed boxes of its window surface to the server directly
+    // (shared memory); SDL would otherwise route the surface through an OpenGL
+    // texture and send the whole window on every present. Other systems keep
+    // SDL's choice, as some have no window surface of their own.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Where SDL does scale the surface (a display with a content scale), it must not blur it.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    openWindow();
+    if (SDL_GetWindowSurface(window_.get()) == nullptr) fail("cannot draw into the game window");
+    x11Connection_ = x11Descriptor(window_.get());
     SDL_StartTextInput();
-    upload();
     repaint();
 }
 
-void SdlBackend::createTexture() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, kPageWidth, kPageHeight));
-    if (!texture_) fail("cannot create the page texture");
-    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+int openingScale(int usableWidth, int usableHeight) {
+    const auto fits = [&](long long scale) {
+        return kPageWidth * scale * 100 <= usableWidth * 85LL && kPageHeight * scale * 100 <= usableHeight * 85LL;
+    };
+    int scale = 1;
+    while (fits(scale + 1)) ++scale;
+    return scale;
+}
+
+// Sizes are in the display's own units: where it reports a content scale the
+// drawable has more pixels than that, and the page is scaled to those pixels.
+void SdlBackend::openWindow() {
+    const int display = displayInUse();
+    SDL_Rect usable{0, 0, kPageWidth, kPageHeight};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    const int scale = openingScale(usable.w, usable.h);
+    const int w = kPageWidth * scale;
+    const int h = kPageHeight * scale;
+    const int x = usable.w >= w ? usable.x + (usable.w - w) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const int y = usable.h >= h ? usable.y + (usable.h - h) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    window_.reset(SDL_CreateWindow("", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) fail("cannot open the game window");
+    SDL_SetWindowMinimumSize(window_.get(), kPageWidth, kPageHeight);
+
+    constexpr int kIconScale = 4;  // 64 pixels, a size every window system takes
+    std::vector<std::uint32_t> icon = iconPixels(kIconScale);
+    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize * kIconScale,
+                                                                kIconSize * kIconScale, 32,
+                                                                kIconSize * kIconScale * kPixelBytes,
+                                                                SDL_PIXELFORMAT_ARGB8888),
+                             SDL_FreeSurface);
+    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
 }
 
 void SdlBackend::setTitle(std::string_view title) {
@@ -71,7 +192,7 @@ void SdlBackend::setTitle(std::string_view title) {
 }
 
 std::string SdlBackend::pollKey() {
-    pumpEvents();
+    if (keys_.empty()) pumpEvents();
     if (keys_.empty()) return "";
     std::string k = std::move(keys_.front());
     keys_.pop_front();
@@ -79,7 +200,14 @@ std::string SdlBackend::pollKey() {
 }
 
 void SdlBackend::waitForKey() {
-    pumpEvents();
+    if (keys_.empty()) pumpEvents();
+    while (keys_.empty() && x11Connection_ >= 0) {
+        // Everything the server sent is taken by the pump, so what comes next wakes the wait.
+        pollfd connection{x11Connection_, POLLIN, 0};
+        if (poll(&connection, 1, -1) < 0 && errno != EINTR) x11Connection_ = -1;
+        if ((connection.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) x11Connection_ = -1;
+        pumpEvents();
+    }
     while (keys_.empty()) {
         SDL_Event e;
         if (SDL_WaitEvent(&e) == 0) {
@@ -88,19 +216,17 @@ void SdlBackend::waitForKey() {
             continue;
         }
         handle(e);
-        pumpEvents();
     }
 }
 
 void SdlBackend::sleepMs(int ms) {
-    // Sleeping inside SDL's event wait keeps the window painted and keys queued.
+    // A plain sleep, looking at the window between short stretches of it: SDL's
+    // timed event wait would wake the program once more for every event it queues.
+    constexpr int kLongestNap = 20;
     const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(ms, 0));
-    for (;;) {
+    for (Uint64 now = SDL_GetTicks64(); now < until; now = SDL_GetTicks64()) {
+        SDL_Delay(static_cast<Uint32>(std::min<Uint64>(until - now, kLongestNap)));
         pumpEvents();
-        const Uint64 now = SDL_GetTicks64();
-        if (now >= until) return;
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(until - now)) != 0) handle(e);
     }
 }
 
@@ -111,16 +237,35 @@ double SdlBackend::timerSeconds() {
     return static_cast<double>(count / freq) + static_cast<double>(count % freq) / static_cast<double>(freq);
 }
 
-void SdlBackend::present(const Page& visible) {
-    if (std::memcmp(shown_.data(), visible.pixels.data(), shown_.size() * sizeof(std::uint32_t)) == 0) return;
-    std::copy(visible.pixels.begin(), visible.pixels.end(), shown_.begin());
-    upload();
-    repaint();
+void SdlBackend::present(const PagePixels& shown, std::span<const PageRegion> changed) {
+    shown_ = &shown;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) {
+        SDL_Log("no window surface to show the page: %s", SDL_GetError());
+        return;
+    }
+    const SDL_Rect placed = pageRect(surface->w, surface->h);
+    // A window smaller than the page (only full screen on a tiny display) is not
+    // drawn pixel for pixel anyway: it is redrawn whole.
+    if (placed.w < kPageWidth) {
+        repaint();
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed.size());
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (const PageRegion& r : changed) rects.push_back(drawRegion(surface, placed, r));
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size())) != 0)
+        SDL_Log("showing the page failed: %s", SDL_GetError());
 }
 
+// One look at the window system, then what it queued: SDL_PollEvent would
+// ask the window system again for every event it returns.
 void SdlBackend::pumpEvents() {
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(e);
 }
 
 void SdlBackend::handle(const SDL_Event& e) {
@@ -138,12 +283,7 @@ void SdlBackend::handle(const SDL_Event& e) {
                 repaint();
             break;
         case SDL_RENDER_DEVICE_RESET:
-            createTexture();
-            [[fallthrough]];
-        case SDL_RENDER_TARGETS_RESET:
-            upload();
-            repaint();
-            break;
+        case SDL_RENDER_TARGETS_RESET: repaint(); break;
         default: break;
     }
     queueKeys(translateSdlEvent(e));
@@ -162,21 +302,57 @@ void SdlBackend::queueKeys(const std::string& keys) {
     }
 }
 
-void SdlBackend::upload() {
-    if (SDL_UpdateTexture(texture_.get(), nullptr, shown_.data(), kPageWidth * kPixelBytes) != 0)
-        SDL_Log("page upload failed: %s", SDL_GetError());
+SDL_Rect SdlBackend::drawRegion(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& r) {
+    const int scale = std::max(placed.w / kPageWidth, 1);
+    const SDL_Rect to{placed.x + r.x * scale, placed.y + r.y * scale, r.width * scale, r.height * scale};
+    if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
+        // Any other format of window goes through SDL's own conversion and stretching.
+        const SurfacePtr page = pageSurface(*shown_);
+        const SDL_Rect from{r.x, r.y, r.width, r.height};
+        SDL_Rect into = to;
+        if (!page || SDL_BlitScaled(page.get(), &from, surface, &into) != 0)
+            SDL_Log("drawing the page failed: %s", SDL_GetError());
+        return to;
+    }
+    // The page's own format: each page pixel becomes a square of scale x scale.
+    auto* rows = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(to.y) * surface->pitch;
+    const std::size_t rowBytes = static_cast<std::size_t>(to.w) * sizeof(std::uint32_t);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const std::uint32_t* from = shown_->data() + y * kPageWidth + r.x;
+        auto* first = reinterpret_cast<std::uint32_t*>(rows) + to.x;
+        if (scale == 1) {
+            std::memcpy(first, from, rowBytes);
+        } else {
+            std::uint32_t* out = first;
+            for (int i = 0; i < r.width; ++i) out = std::fill_n(out, scale, from[i]);
+        }
+        rows += surface->pitch;
+        for (int copy = 1; copy < scale; ++copy, rows += surface->pitch)
+            std::memcpy(rows + to.x * kPixelBytes, first, rowBytes);
+    }
+    return to;
 }
 
 void SdlBackend::repaint() {
-    SDL_Renderer* r = renderer_.get();
-    int outW = 0;
-    int outH = 0;
-    if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) SDL_GetWindowSize(window_.get(), &outW, &outH);
-    const SDL_Rect dst = pageRect(outW, outH);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
-    SDL_RenderPresent(r);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) {
+        SDL_Log("no window surface to show the page: %s", SDL_GetError());
+        return;
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const SDL_Rect placed = pageRect(surface->w, surface->h);
+    if (shown_ != nullptr) {
+        if (placed.w < kPageWidth) {
+            const SurfacePtr page = pageSurface(*shown_);
+            SDL_Rect into = placed;
+            if (page) SDL_BlitScaled(page.get(), nullptr, surface, &into);
+        } else {
+            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+            drawRegion(surface, placed, {0, 0, kPageWidth, kPageHeight});
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        }
+    }
+    if (SDL_UpdateWindowSurface(window_.get()) != 0) SDL_Log("showing the page failed: %s", SDL_GetError());
 }
 
 void SdlBackend::toggleFullscreen() {

@@ -1,6 +1,7 @@
 #pragma once
 // The windowed back end: an SDL2 window that shows the visible page scaled by
-// whole multiples, and the keyboard as the game's key texts.
+// whole multiples, drawn into the window surface, of which only the changed
+// boxes are handed to the window system; and the keyboard as the game's key texts.
 
 #include <SDL.h>
 
@@ -10,17 +11,22 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "shell/backend.h"
 
+// What stopped the window from opening, as one line a player can act on.
 struct SdlError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The whole-number scale the window opens at: the largest multiple of the page
+// that fits in about 85 % of the display's usable area, and 1 when none does.
+int openingScale(int usableWidth, int usableHeight);
+
 class SdlBackend : public Backend {
 public:
-    // Throws SdlError when SDL, the window or its renderer cannot be started.
+    // Throws SdlError when no display can show the window, or SDL or the window
+    // cannot be started.
     SdlBackend();
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -31,7 +37,7 @@ public:
     void waitForKey() override;
     void sleepMs(int ms) override;
     double timerSeconds() override;
-    void present(const Page& visible) override;
+    void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
 
 private:
     // SDL_Init and SDL_Quit; the first member, so SDL outlives the objects below.
@@ -42,22 +48,25 @@ private:
         Library& operator=(const Library&) = delete;
     };
 
-    void createTexture();
+    void openWindow();
     void pumpEvents();
     void handle(const SDL_Event& e);
     void queueKeys(const std::string& keys);
-    void upload();
+    // Draws a box of the shown page into the window surface, where the page is
+    // placed; returns the box of window pixels it covered.
+    SDL_Rect drawRegion(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& region);
     void repaint();
     void toggleFullscreen();
 
     Library library_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
-    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer_{nullptr, SDL_DestroyRenderer};
-    std::unique_ptr<SDL_Texture, decltype(&SDL_DestroyTexture)> texture_{nullptr, SDL_DestroyTexture};
 
     std::deque<std::string> keys_;
-    // A copy of the last page shown rather than a pointer to it: present skips
-    // unchanged pages, and a repaint never depends on the game's page.
-    std::vector<std::uint32_t> shown_;
+    // The screen's copy of the page as shown, kept valid by the screen services
+    // until the next present; none before the first.
+    const PagePixels* shown_ = nullptr;
+    // Key waits block on the X connection itself where there is one: SDL's own
+    // wait sends itself a wake-up message through the server for each event.
+    int x11Connection_ = -1;
     bool closeQueued_ = false;  // the SDL_QUIT that follows a window close is the same request
 };

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev
-          xvfb xdotool x11-utils imagemagick clang libclang-rt-dev)
+          xvfb xdotool x11-utils imagemagick clang libclang-rt-dev
+          dpkg-dev desktop-file-utils)  # the package's computed dependencies, the menu entry's check
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -12,6 +13,14 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup-debian.sh: installing these packages needs root, and sudo is not installed." >&2
+    echo "Run this script as root, or as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "(through sudo, which may ask for your password)"
+  sudo="sudo"
+fi
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -14,6 +14,6 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGRAVEMIRE_SANITIZE=ON -DGRAVEMIRE_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs" --target gravemire_tests gravemire-run gravemire-soak
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E '^real_window$'
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE '^program$'
 
 bash tools/fuzz.sh 30

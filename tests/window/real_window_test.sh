@@ -11,7 +11,6 @@
 set -u -o pipefail
 
 readonly TITLE="Gravemire 1.0"
-readonly PAGE_SIZE="640x480"
 readonly WAIT_WINDOW=20   # seconds for the window to appear
 readonly WAIT_EXIT=10     # seconds for the game to end after its last key
 readonly QUIET_TIME=1     # seconds a key that must not end the game is given to do so
@@ -38,12 +37,16 @@ SHOTS=0
 
 log() { printf '[window] %s\n' "$*"; }
 
+stop_x() {
+    [[ -n $XVFB_PID ]] || return 0
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+}
+
 cleanup() {
     stop_game
-    if [[ -n $XVFB_PID ]]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-    fi
+    stop_x
     rm -rf -- "$WORK"
 }
 trap cleanup EXIT
@@ -100,11 +103,14 @@ ensure_tools() {
         { cat "$WORK/apt.log" >&2; fail "cannot install ${missing[*]} (needs root or password-less sudo)"; }
 }
 
-# Xvfb chooses a free display itself and reports it on the descriptor, so
-# parallel runs cannot pick the same one.
+# A screen of the given size (e.g. 1024x768). Xvfb chooses a free display
+# itself and reports it on the descriptor, so parallel runs cannot pick the same one.
 start_x() {
     local number_file="$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" 2>"$WORK/xvfb.log" &
+    stop_game
+    stop_x
+    rm -f -- "$number_file"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$number_file" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     local tries=0
     until [[ -s $number_file ]]; do
@@ -120,7 +126,7 @@ start_x() {
     DISPLAY=":$(head -n1 "$number_file")"
     export DISPLAY
     timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
-    log "X server on $DISPLAY"
+    log "X server on $DISPLAY, screen $1"
 }
 
 game_running() {
@@ -160,11 +166,53 @@ start_game() {
     log "game started (pid $GAME_PID, window $WIN)"
 }
 
+window_geometry() {
+    xwininfo -id "$WIN" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}'
+}
+
 expect_window_size() {
-    local want=$PAGE_SIZE geometry
-    geometry=$(xwininfo -id "$WIN" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
+    local want=$1 geometry
+    geometry=$(window_geometry)
     [[ $geometry == "$want" ]] || fail "window is $geometry, expected $want"
     log "window is $geometry"
+}
+
+# The window opens centred on the screen.
+expect_centred_on() {
+    local screen_w=${1%x*} screen_h=${1#*x} info x y w h
+    info=$(xwininfo -id "$WIN")
+    x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+    [[ $((x * 2 + w)) -eq $screen_w && $((y * 2 + h)) -eq $screen_h ]] ||
+        fail "window at ${x},${y} (${w}x${h}) is not centred on the ${1} screen"
+    log "window is centred on the screen"
+}
+
+# Resizes the window as a window manager would and waits for the game to repaint.
+resize_window() {
+    log "resize to $1x$2"
+    timeout 10 xdotool windowsize --sync "$WIN" "$1" "$2" 2>/dev/null || fail "cannot resize the window to $1x$2"
+    sleep 0.5
+}
+
+# Where the page lies in the window: its whole-number scale and top-left corner,
+# as "scale x y".
+page_placement() {
+    local geometry w h scale
+    geometry=$(window_geometry)
+    w=${geometry%x*}
+    h=${geometry#*x}
+    scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
+    echo "$scale $(((w - 640 * scale) / 2)) $(((h - 480 * scale) / 2))"
+}
+
+# A box of page pixels (width, height, x, y) as a crop box of a window capture.
+page_box() {
+    local scale x0 y0
+    read -r scale x0 y0 < <(page_placement)
+    echo "$(($1 * scale))x$(($2 * scale))+$((x0 + $3 * scale))+$((y0 + $4 * scale))"
 }
 
 # The window shows something other than black: the page reached the screen.
@@ -248,11 +296,35 @@ expect_map() {
     local shot="$WORK/map$RUNS.png" player status
     sleep 0.5
     capture "$shot"
-    player=$(count_colour "$shot" "#00FF00" 640x352+0+0)
-    status=$(count_colour "$shot" "#FFFFFF" 640x24+0+448)
+    player=$(count_colour "$shot" "#00FF00" "$(page_box 640 352 0 0)")
+    status=$(count_colour "$shot" "#FFFFFF" "$(page_box 640 24 0 448)")
     [[ ${player:-0} -gt 0 ]] || fail "no player glyph on the map view"
     [[ ${status:-0} -gt 40 ]] || fail "the status rows are empty"
     log "map view shows the player; status rows are drawn"
+}
+
+# The page in a capture, cut out and brought to scale 1 by taking every
+# scale-th pixel; a sharp picture loses nothing that way.
+page_of_capture() {
+    convert "$1" -crop "$(page_box 640 480 0 0)" +repage -sample '640x480!' "$2" ||
+        fail "cannot cut the page out of $1"
+}
+
+# The whole page looks exactly as at scale 1, each page pixel a square of
+# scale x scale equal window pixels.
+expect_exact_pixels_of() {
+    local shot="$WORK/scaled$RUNS.png" scale differing
+    read -r scale _ < <(page_placement)
+    sleep 0.5
+    capture "$shot"
+    page_of_capture "$shot" "$WORK/page.png"
+    differing=$(compare -metric AE "$1" "$WORK/page.png" null: 2>&1 >/dev/null)
+    [[ $differing == 0 ]] || fail "at scale $scale the page differs from scale 1 in $differing pixels"
+    convert "$WORK/page.png" -sample "$((640 * scale))x$((480 * scale))!" "$WORK/blown.png" &&
+        convert "$shot" -crop "$(page_box 640 480 0 0)" +repage "$WORK/cut.png" || fail "cannot scale the captures"
+    differing=$(compare -metric AE "$WORK/blown.png" "$WORK/cut.png" null: 2>&1 >/dev/null)
+    [[ $differing == 0 ]] || fail "at scale $scale $differing window pixels are not copies of their page pixel"
+    log "scale $scale shows the page pixel for pixel"
 }
 
 # The map view (rows 1 to 44) looks exactly as in an earlier capture.
@@ -261,7 +333,7 @@ expect_same_map_as() {
     sleep 0.5
     capture "$shot"
     convert "$1" -crop 640x352+0+0 +repage "$WORK/before.png" &&
-        convert "$shot" -crop 640x352+0+0 +repage "$WORK/after.png" || fail "cannot crop the captures"
+        convert "$shot" -crop "$(page_box 640 352 0 0)" +repage "$WORK/after.png" || fail "cannot crop the captures"
     differing=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1 >/dev/null)
     [[ $differing == 0 ]] || fail "the loaded map differs from the saved one in $differing pixels"
     log "the loaded game shows the saved map"
@@ -292,7 +364,7 @@ new_game() {
 quit_with_capital_q() {
     scenario "Q quits, q and Esc do not"
     start_game
-    expect_window_size
+    expect_window_size 640x480
     new_game
     send q
     expect_alive
@@ -332,13 +404,35 @@ save_and_load() {
     expect_exit 0
 }
 
-ensure_tools
-start_x
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
+# On a large screen the window opens at twice the page; resized, it keeps
+# every page pixel a sharp square of whole window pixels.
+large_screen() {
+    scenario "a large screen opens the window at twice the page"
+    start_game
+    expect_window_size 1280x960
+    expect_centred_on 2560x1440
+    new_game
+    resize_window 640 480
+    expect_window_size 640x480
+    capture "$WORK/scale1.png"
+    resize_window 1280 960
+    expect_exact_pixels_of "$WORK/scale1.png"
+    resize_window 1000 1000    # no whole multiple fills it: the page is centred at scale 1
+    expect_exact_pixels_of "$WORK/scale1.png"
+    send F12
+    expect_exit 0
+}
 
+ensure_tools
+export SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+start_x 1024x768
 quit_with_capital_q
 quit_with_f12
 save_and_load
+
+start_x 2560x1440
+large_screen
 
 echo "PASS real window test"

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# What installing gives: the game and its menu launcher, a valid menu entry,
+# the icons and the manual page, both in an install tree and in the Debian
+# package; and the launcher starting the game in the player's data directory.
+#
+#   bash tests/packaging/install_test.sh BUILD_DIR
+
+set -u -o pipefail
+
+if [[ $# -ne 1 || ! -f $1/CMakeCache.txt ]]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+fi
+BUILD=$(realpath -- "$1")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/gravemire-install.XXXXXX") || exit 1
+trap 'rm -rf -- "$WORK"' EXIT
+
+fail() {
+    echo "FAIL install test: $*"
+    exit 1
+}
+log() { printf '[install] %s\n' "$*"; }
+
+readonly ICON_SIZES=(16 32 48 64 128 256)
+readonly FILES=(games/gravemire games/gravemire-desktop share/applications/gravemire.desktop
+                share/man/man6/gravemire.6.gz)
+
+# Width and height of a PNG file, from its header.
+png_size() {
+    od -An -t u1 -j 16 -N 8 "$1" | awk '{printf "%dx%d", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8}'
+}
+
+# ---------------------------------------------------------------- the install tree
+prefix="$WORK/pre fix"   # a space, as a prefix may have one
+cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1 ||
+    { cat "$WORK/install.log"; fail "cmake --install failed"; }
+for f in "${FILES[@]}"; do
+    [[ -s $prefix/$f ]] || fail "the install tree lacks $f"
+done
+[[ -x $prefix/games/gravemire && -x $prefix/games/gravemire-desktop ]] || fail "the game or its launcher is not executable"
+for size in "${ICON_SIZES[@]}"; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/gravemire.png"
+    [[ -s $icon ]] || fail "no ${size}x${size} icon"
+    [[ $(png_size "$icon") == "${size}x${size}" ]] || fail "the ${size}x${size} icon is $(png_size "$icon")"
+done
+gzip -t "$prefix/share/man/man6/gravemire.6.gz" || fail "the manual page is not a gzip file"
+for section in "EXIT STATUS" "FILES" "KEYS" "STARTING"; do
+    zcat "$prefix/share/man/man6/gravemire.6.gz" | grep -q "^\.SH $section" || fail "the manual page has no $section"
+done
+entry="$prefix/share/applications/gravemire.desktop"
+grep -qx "Exec=\"$prefix/games/gravemire-desktop\"" "$entry" || fail "the menu entry does not start the installed launcher: $(grep ^Exec "$entry")"
+grep -qx 'Categories=Game;RolePlaying;' "$entry" || fail "the menu entry is not in Game;RolePlaying;"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects the menu entry"
+else
+    log "desktop-file-validate is not installed: the menu entry is not validated"
+fi
+log "install tree holds the game, launcher, menu entry, ${#ICON_SIZES[@]} icons and the manual page"
+
+# ---------------------------------------------------------------- the launcher
+# Beside a stand-in game that says where it was started, the launcher's choice of directory shows.
+mkdir -p "$WORK/bin" "$WORK/home" "$WORK/cwd"
+cp "$prefix/games/gravemire-desktop" "$WORK/bin/"
+printf '#!/bin/sh\npwd >"$STARTED_IN"\n' >"$WORK/bin/gravemire"
+chmod 755 "$WORK/bin/gravemire"
+launch() {
+    rm -f "$WORK/started"
+    (cd "$WORK/cwd" && env -u XDG_DATA_HOME -u HOME STARTED_IN="$WORK/started" "$@" "$WORK/bin/gravemire-desktop") 2>"$WORK/launch.err"
+}
+expect_started_in() {
+    [[ -f $WORK/started && $(cat "$WORK/started") == "$1" ]] ||
+        fail "the game started in '$(cat "$WORK/started" 2>/dev/null)', not '$1' ($(cat "$WORK/launch.err"))"
+}
+launch HOME="$WORK/home" || fail "the launcher failed with a home directory"
+expect_started_in "$WORK/home/.local/share/gravemire"
+launch HOME="$WORK/home" XDG_DATA_HOME="$WORK/da ta/\$(touch injected)" || fail "the launcher failed with XDG_DATA_HOME"
+expect_started_in "$WORK/da ta/\$(touch injected)/gravemire"
+[[ ! -e $WORK/cwd/injected && ! -e injected ]] || fail "a command in XDG_DATA_HOME was run"
+launch HOME="$WORK/home" XDG_DATA_HOME="relative/path" || fail "the launcher failed with a relative XDG_DATA_HOME"
+expect_started_in "$WORK/home/.local/share/gravemire"
+(cd "$WORK" && env -u XDG_DATA_HOME HOME="$WORK/home" STARTED_IN="$WORK/started" bin/gravemire-desktop) ||
+    fail "the launcher failed when started by a relative path"
+expect_started_in "$WORK/home/.local/share/gravemire"
+if launch; then fail "the launcher started the game without HOME or XDG_DATA_HOME"; fi
+grep -q "HOME" "$WORK/launch.err" || fail "without HOME the launcher does not say why"
+: >"$WORK/blocked"
+if launch XDG_DATA_HOME="$WORK/blocked"; then fail "the launcher started the game where no directory can be made"; fi
+[[ $(wc -l <"$WORK/launch.err") -ge 1 ]] || fail "an unusable data directory is not reported"
+# The installed launcher finds the real game beside it (which, with no display, says so and ends).
+status=0
+(cd "$WORK/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$WORK/home" \
+    timeout 10 "$prefix/games/gravemire-desktop") 2>"$WORK/game.err" || status=$?
+[[ $status -eq 1 ]] && grep -q "no display" "$WORK/game.err" ||
+    fail "the installed launcher did not start the game (status $status: $(cat "$WORK/game.err"))"
+log "the launcher starts the game in the data directory, made when missing, with paths taken literally"
+
+# ---------------------------------------------------------------- the Debian package
+command -v cpack >/dev/null && command -v dpkg-deb >/dev/null || fail "cpack or dpkg-deb is missing (bash tools/setup-debian.sh)"
+cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/package" >"$WORK/cpack.log" 2>&1 ||
+    { cat "$WORK/cpack.log"; fail "cpack -G DEB failed"; }
+deb=$(ls "$WORK"/package/*.deb 2>/dev/null | head -n1)
+[[ -n $deb ]] || fail "cpack made no .deb"
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' >"$WORK/contents"
+for f in "${FILES[@]}"; do
+    grep -qx "usr/$f" "$WORK/contents" || fail "the package lacks /usr/$f"
+done
+for size in "${ICON_SIZES[@]}"; do
+    grep -qx "usr/share/icons/hicolor/${size}x${size}/apps/gravemire.png" "$WORK/contents" || fail "the package lacks the ${size}x${size} icon"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libsdl2* ]] || fail "the package's dependencies are not computed from the game: '$depends'"
+[[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "the package is not in section games"
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/gravemire.desktop | grep -qx 'Exec="/usr/games/gravemire-desktop"' ||
+    fail "the packaged menu entry does not start /usr/games/gravemire-desktop"
+log "$(basename "$deb") holds them all; Depends: $depends"
+echo "PASS install test"

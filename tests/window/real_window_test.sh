@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real game window on a private X server with synthetic key presses.
 #
-#   bash tests/window/real_window_test.sh path/to/gravemire
+#   bash tests/window/real_window_test.sh path/to/gravemire path/to/gravemire-run
 #
 # Each scenario at the bottom is a list of steps: start_game, send, type_text,
 # expect_alive, expect_exit, ... Add a step where the game gains a screen.
@@ -15,15 +15,18 @@ readonly WAIT_WINDOW=20   # seconds for the window to appear
 readonly WAIT_EXIT=10     # seconds for the game to end after its last key
 readonly QUIET_TIME=1     # seconds a key that must not end the game is given to do so
 
-if [[ $# -ne 1 ]]; then
-    echo "usage: $0 path/to/gravemire" >&2
+if [[ $# -ne 2 ]]; then
+    echo "usage: $0 path/to/gravemire path/to/gravemire-run" >&2
     exit 2
 fi
 GAME=$(realpath -- "$1") || exit 2
-if [[ ! -x $GAME ]]; then
-    echo "FAIL real window test: $1 is not an executable" >&2
-    exit 1
-fi
+RUNNER=$(realpath -- "$2") || exit 2
+for program in "$GAME" "$RUNNER"; do
+    if [[ ! -x $program ]]; then
+        echo "FAIL real window test: $program is not an executable" >&2
+        exit 1
+    fi
+done
 SHOT_DIR=${GRAVEMIRE_SHOT_DIR:-$(dirname -- "$GAME")}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gravemire-window.XXXXXX") || exit 1
@@ -404,6 +407,50 @@ save_and_load() {
     expect_exit 0
 }
 
+# Writes a little-endian int32 into a file at a byte offset.
+poke_int32() {
+    local file=$1 offset=$2 value=$3 bytes=""
+    for shift in 0 8 16 24; do bytes+=$(printf '\\x%02x' $(((value >> shift) & 255))); done
+    printf "$bytes" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none || fail "cannot patch $file"
+}
+
+# A saved game whose third pack item, the starting potion, is a cursed potion
+# of health that takes 1000 hit points and never fails its check.
+deadly_save() {
+    mkdir -p "$GAME_DIR"
+    (cd "$GAME_DIR" && "$RUNNER" --seed 7 --script 'Space n Enter "Hero" Enter W Q' >/dev/null) ||
+        fail "the runner could not make a saved game"
+    local potion=$((356 + 2 * 72 + 32))   # Player inventory, record 2, its words
+    poke_int32 "$GAME_DIR/grvply.dat" $((potion + 8)) 7        # effect: hit points
+    poke_int32 "$GAME_DIR/grvply.dat" $((potion + 12)) -1000   # modifier
+    poke_int32 "$GAME_DIR/grvply.dat" $((potion + 16)) 1       # difficulty
+}
+
+death_screen() {
+    scenario "death shows the grave, a key ends the game with status 0 and nothing is saved"
+    RUNS=$((RUNS + 1))
+    GAME_DIR="$WORK/run$RUNS"
+    deadly_save
+    local before shot grave
+    before=$(cd "$GAME_DIR" && md5sum grvlvl.dat grvply.dat)
+    start_game same-directory
+    expect_painted
+    send space
+    send l             # Load Game
+    expect_alive
+    send i q c         # quaff the potion
+    expect_alive
+    shot="$WORK/death.png"
+    capture "$shot"
+    grave=$(count_colour "$shot" "#292421" "$(page_box 640 480 0 0)")
+    [[ ${grave:-0} -gt 100000 ]] || fail "the death picture is not shown (${grave:-0} pixels of its background)"
+    log "the death picture is shown"
+    send space
+    expect_exit 0
+    [[ $(cd "$GAME_DIR" && md5sum grvlvl.dat grvply.dat) == "$before" ]] || fail "the save files changed at death"
+    log "the save files are as they were"
+}
+
 # On a large screen the window opens at twice the page; resized, it keeps
 # every page pixel a sharp square of whole window pixels.
 large_screen() {
@@ -431,6 +478,7 @@ start_x 1024x768
 quit_with_capital_q
 quit_with_f12
 save_and_load
+death_screen
 
 start_x 2560x1440
 large_screen

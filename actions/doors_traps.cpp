@@ -15,6 +15,7 @@
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -86,10 +87,8 @@ constexpr std::array<DoorDirection, 4> kDoorDirections{{
 int askDoorDirection() {
     for (;;) {
         postMessage("Which direction? (Arrow keys)");
-        const std::string keyText = readKey();
-        for (const DoorDirection& d : kDoorDirections) {
-            if (d.key == keyText) return d.direction;
-        }
+        const DoorDirection* d = rowWhere(kDoorDirections, &DoorDirection::key, readKey());
+        if (d != nullptr) return d->direction;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -430,8 +431,8 @@ void announceCell() {
     if (item.category > 0) {
         const std::int32_t code = itemKind(item);
         const std::string text = trimSpaces(itemName(item));
-        const auto quest = std::ranges::find(catalog::kQuestItems, code, &catalog::QuestItemRow::category);
-        if (quest != catalog::kQuestItems.end()) {
+        const auto* quest = rowWhere(catalog::kQuestItems, &catalog::QuestItemRow::category, code);
+        if (quest != nullptr) {
             payQuestItem(item, *quest);
         } else if (code == kSomeCoins || code == kBagOfCoins) {
             pickUpCoins(item);

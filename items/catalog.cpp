@@ -1,21 +1,14 @@
 #include "items/catalog.h"
 
 #include "state/rolls.h"
+#include "state/table.h"
 
 using namespace catalog;
 
 namespace {
 
-template <typename Row>
-const Row* findRow(const auto& table, int typeId, std::int32_t Row::*key) {
-    for (const Row& row : table) {
-        if (row.*key == typeId) return &row;
-    }
-    return nullptr;
-}
-
 std::string_view nameOf(const auto& table, int typeId) {
-    const NamedType* row = findRow(table, typeId, &NamedType::typeId);
+    const NamedType* row = rowWhere(table, &NamedType::typeId, typeId);
     return row != nullptr ? row->name : std::string_view{};
 }
 
@@ -39,7 +32,7 @@ constexpr std::array<TypeRange, 11> kTypeRanges{{
     {ItemCategory::Scroll, kScrolls.front().typeId, kScrolls.back().typeId},
 }};
 
-const TypeRange* typeRange(int category) { return findRow(kTypeRanges, category, &TypeRange::category); }
+const TypeRange* typeRange(int category) { return rowWhere(kTypeRanges, &TypeRange::category, category); }
 
 // Each table numbers its rows without gaps, so a number within a range always has its row.
 template <typename Row>
@@ -95,7 +88,7 @@ void generateJewel(Item& item, const std::array<JewelRow, 8>& table, std::int32_
         w[word::jewel::bonusKind] = 0;
         w[word::jewel::modifier] = 0;
     }
-    const JewelRow* row = findRow(table, item.typeId, &JewelRow::typeId);
+    const JewelRow* row = rowWhere(table, &JewelRow::typeId, item.typeId);
     if (row == nullptr) {
         // Nothing to be worth: an evaluation must not pay a leftover word.
         w[word::jewel::expValue] = 0;
@@ -151,11 +144,11 @@ constexpr std::array<Generator, 12> kGenerators{
 
 }  // namespace
 
-const SupplyRow* supplyRow(int typeId) { return findRow(kSupplies, typeId, &SupplyRow::typeId); }
-const WeaponRow* weaponRow(int typeId) { return findRow(kWeapons, typeId, &WeaponRow::typeId); }
-const ArmorRow* armorRow(int typeId) { return findRow(kArmors, typeId, &ArmorRow::armorTypeId); }
-const ArmorRow* shieldRow(int typeId) { return findRow(kArmors, typeId, &ArmorRow::shieldTypeId); }
-const LightRow* lightRow(int typeId) { return findRow(kLights, typeId, &LightRow::typeId); }
+const SupplyRow* supplyRow(int typeId) { return rowWhere(kSupplies, &SupplyRow::typeId, typeId); }
+const WeaponRow* weaponRow(int typeId) { return rowWhere(kWeapons, &WeaponRow::typeId, typeId); }
+const ArmorRow* armorRow(int typeId) { return rowWhere(kArmors, &ArmorRow::armorTypeId, typeId); }
+const ArmorRow* shieldRow(int typeId) { return rowWhere(kArmors, &ArmorRow::shieldTypeId, typeId); }
+const LightRow* lightRow(int typeId) { return rowWhere(kLights, &LightRow::typeId, typeId); }
 
 bool isFood(int typeId) {
     const SupplyRow* row = supplyRow(typeId);
@@ -163,12 +156,12 @@ bool isFood(int typeId) {
 }
 
 std::int32_t Player::*bonusKindField(int code) {
-    const BonusKindRow* row = findRow(kBonusKinds, code, &BonusKindRow::code);
+    const BonusKindRow* row = rowWhere(kBonusKinds, &BonusKindRow::code, code);
     return row != nullptr ? row->field : nullptr;
 }
 
 std::string_view bonusKindLabel(int code) {
-    const BonusKindRow* row = findRow(kBonusKinds, code, &BonusKindRow::code);
+    const BonusKindRow* row = rowWhere(kBonusKinds, &BonusKindRow::code, code);
     return row != nullptr ? row->label : std::string_view{};
 }
 
@@ -309,7 +302,7 @@ void generateAmmunition(Item& item) {
     forceType(item, ItemCategory::Ammunition);
     item.props[word::ammunition::count] = randomRange(10, 20);
     item.props[word::ammunition::weight] = kAmmunitionWeight;
-    setItemName(item, findRow(kAmmunition, item.typeId, &AmmunitionRow::typeId)->name);
+    setItemName(item, rowWhere(kAmmunition, &AmmunitionRow::typeId, item.typeId)->name);
 }
 
 void generateScroll(Item& item) {

@@ -6,6 +6,7 @@
 #include "display/messages.h"
 #include "items/catalog.h"
 #include "shell/screen.h"
+#include "state/table.h"
 
 namespace {
 
@@ -103,10 +104,7 @@ constexpr std::array<CategoryLook, 11> kCategoryLooks{{
 constexpr std::uint32_t kPlainColor = 0xFFFFFF;
 
 const CategoryLook* lookOf(const Item& item) {
-    for (const CategoryLook& look : kCategoryLooks) {
-        if (look.category == item.category) return &look;
-    }
-    return nullptr;
+    return rowWhere(kCategoryLooks, &CategoryLook::category, item.category);
 }
 
 struct PotionEffectNames {
@@ -126,10 +124,8 @@ constexpr std::array<PotionEffectNames, 7> kPotionEffectNames{{
 }};
 
 std::string nameFrom(const auto& table, int typeId) {
-    for (const catalog::NamedType& row : table) {
-        if (row.typeId == typeId) return std::string(row.name);
-    }
-    return {};
+    const catalog::NamedType* row = rowWhere(table, &catalog::NamedType::typeId, typeId);
+    return row != nullptr ? std::string(row->name) : std::string{};
 }
 
 }  // namespace
@@ -153,12 +149,10 @@ std::string bonusKindName(const Item& item) {
 }
 
 std::string potionEffectName(const Item& item) {
-    for (const PotionEffectNames& row : kPotionEffectNames) {
-        if (row.effect == item.props[word::potion::effect]) {
-            return std::string(item.props[word::potion::cursed] == 1 ? row.cursed : row.uncursed);
-        }
-    }
-    return {};
+    const PotionEffectNames* row =
+        rowWhere(kPotionEffectNames, &PotionEffectNames::effect, item.props[word::potion::effect]);
+    if (row == nullptr) return {};
+    return std::string(item.props[word::potion::cursed] == 1 ? row->cursed : row->uncursed);
 }
 
 std::string scrollTitle(const Item& item) { return nameFrom(catalog::kScrolls, item.typeId); }

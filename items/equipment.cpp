@@ -16,6 +16,7 @@
 #include "monsters/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -209,17 +210,6 @@ constexpr std::array<UncurseRule, 6> kUncurseRules{{
     {ItemCategory::Shield, word::shield::cursed, negateShield},
 }};
 
-template <typename Row, std::size_t N>
-const Row* rowWhere(const std::array<Row, N>& rows, std::int32_t value, std::int32_t Row::*column) {
-    const auto row = std::ranges::find(rows, value, column);
-    return row != rows.end() ? &*row : nullptr;
-}
-
-template <typename Row, std::size_t N>
-const Row* ruleFor(const std::array<Row, N>& rules, std::int32_t category) {
-    return rowWhere(rules, category, &Row::category);
-}
-
 // ---- scrolls ----
 
 constexpr std::int32_t kHealingScroll = 1001;
@@ -296,7 +286,7 @@ void drinkEffect(const Item& potion) {
     const std::int32_t modifier = potion.props[word::potion::modifier];
     if (effect == PotionEffect::HitPoints) {
         changeHitPoints(modifier);
-    } else if (const PotionRule* rule = rowWhere(kPotionRules, effect, &PotionRule::effect)) {
+    } else if (const PotionRule* rule = rowWhere(kPotionRules, &PotionRule::effect, effect)) {
         changeAttribute(*rule, modifier);
     }
 }
@@ -363,12 +353,12 @@ int freeHand(const Item& item) {
 }
 
 void wearItem(Item& item) {
-    if (const WearRule* rule = ruleFor(kWearRules, item.category)) rule->wear(item);
+    if (const WearRule* rule = rowWhere(kWearRules, &WearRule::category, item.category)) rule->wear(item);
 }
 
 void removeItem(int slot, Item& freeRecord) {
     Item& worn = equipmentSlot(slot);
-    const RemoveRule* rule = ruleFor(kRemoveRules, worn.category);
+    const RemoveRule* rule = rowWhere(kRemoveRules, &RemoveRule::category, worn.category);
     if (rule == nullptr) return;
     if (rule->cursedWord != kNoCurse && worn.props[rule->cursedWord] == 1) {
         showNotice("Item is cursed and cannot be removed.");
@@ -393,7 +383,7 @@ void liftCurses() {
 }
 
 void uncurseItem(Item& item) {
-    const UncurseRule* rule = ruleFor(kUncurseRules, item.category);
+    const UncurseRule* rule = rowWhere(kUncurseRules, &UncurseRule::category, item.category);
     if (rule == nullptr || item.props[rule->cursedWord] != 1) return;
     item.props[rule->cursedWord] = 0;
     rule->negateCurse(item);

@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -171,21 +172,6 @@ constexpr std::array<LauncherRow, 8> kLaunchers{{
     {4049, 8},
 }};
 
-template <typename Row, std::size_t N>
-constexpr const Row* findRow(const std::array<Row, N>& table, std::int32_t typeId) {
-    for (const Row& row : table) {
-        if (row.typeId == typeId) return &row;
-    }
-    return nullptr;
-}
-
-const LauncherRow* findLauncher(std::int32_t weapon) {
-    for (const LauncherRow& row : kLaunchers) {
-        if (row.weapon == weapon) return &row;
-    }
-    return nullptr;
-}
-
 // A tenth of a draw from 1..t, as every monster bonus is sized.
 int tenthOfThreatDraw(int t) { return roundHalfEven(randomRange(1, t) / 10.0); }
 
@@ -270,9 +256,9 @@ int monsterThreat() {
 
 std::string monsterName(const Monster& monster) {
     if (settings.eggMode != 0) {
-        if (const EggName* egg = findRow(kEggNames, monster.typeId)) return std::string(egg->name);
+        if (const EggName* egg = rowWhere(kEggNames, &EggName::typeId, monster.typeId)) return std::string(egg->name);
     }
-    if (const MonsterTypeRow* type = findRow(kMonsterTypes, monster.typeId)) return std::string(type->name);
+    if (const MonsterTypeRow* type = rowWhere(kMonsterTypes, &MonsterTypeRow::typeId, monster.typeId)) return std::string(type->name);
     return {};
 }
 
@@ -301,7 +287,7 @@ void createMonster(int slot) {
     m.strengthMod = m.enduranceMod = m.dexterityMod = m.agilityMod = 0;
     m.intelligenceMod = m.visionMod = 0;
 
-    equipMonster(slot, *findRow(kMonsterTypes, m.typeId));
+    equipMonster(slot, *rowWhere(kMonsterTypes, &MonsterTypeRow::typeId, m.typeId));
     rollBonuses(m, t);
     m.maxHitPoints = m.hitPoints = sumOfHealth(m);
 }
@@ -317,7 +303,7 @@ void generateMonsterArmor(Item& item) {
     item.props[word::armor::defenseMagic] = enchanted ? randomRange(1, 10) : 0;
     item.props[word::armor::magicMod] = enchanted ? randomRange(1, 10) : 0;
 
-    if (const MonsterArmorRow* row = findRow(kMonsterArmor, item.typeId)) {
+    if (const MonsterArmorRow* row = rowWhere(kMonsterArmor, &MonsterArmorRow::typeId, item.typeId)) {
         name = row->name;
         if (const catalog::ArmorRow* counterpart = armorRow(playerCounterpart(item))) {
             item.props[word::armor::armorClass] = counterpart->armorClass;
@@ -359,7 +345,7 @@ void generateMonsterWeapon(Item& item, Monster& monster) {
         item.props[word::weapon::strengthNeeded] = counterpart->strengthNeeded;
         item.props[word::weapon::skill] = counterpart->skill;
         item.props[word::weapon::weight] = counterpart->weight;
-    } else if (const NaturalAttackRow* row = findRow(kNaturalAttacks, item.typeId)) {
+    } else if (const NaturalAttackRow* row = rowWhere(kNaturalAttacks, &NaturalAttackRow::typeId, item.typeId)) {
         name = row->name;
         const int cap = row->damageCap == kCapByStrength ? monster.strength / 4 : row->damageCap;
         item.props[word::weapon::hands] = 2;
@@ -382,7 +368,7 @@ void generateMonsterSupplies(int slot) {
     if (slot < 1 || slot > kMonsterSlots) return;
     Monster& m = monsterSlot(slot);
     clearItem(m.supplies);
-    if (const LauncherRow* launcher = findLauncher(m.weapon.typeId)) {
+    if (const LauncherRow* launcher = rowWhere(kLaunchers, &LauncherRow::weapon, m.weapon.typeId)) {
         m.supplies.category = ItemCategory::Ammunition;
         m.supplies.typeId = ammunitionForLauncher(playerCounterpart(m.weapon));
         generateAmmunition(m.supplies);

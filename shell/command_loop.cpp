@@ -22,6 +22,7 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
+#include "state/table.h"
 
 namespace {
 
@@ -217,12 +218,7 @@ std::span<const Command> commandTable() { return kCommands; }
 
 void dispatchCommand(const std::string& keyText) {
     if (keyText.empty()) return;
-    for (const Command& command : kCommands) {
-        if (command.key == keyText) {
-            command.run(keyText);
-            return;
-        }
-    }
+    if (const Command* command = rowWhere(kCommands, &Command::key, keyText)) command->run(keyText);
 }
 
 void commandPass(const std::string& keyText) {

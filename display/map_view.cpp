@@ -11,6 +11,7 @@
 #include "display/sight.h"
 #include "display/status_line.h"
 #include "items/catalog.h"
+#include "monsters/catalog.h"
 #include "monsters/monster.h"
 #include "shell/screen.h"
 #include "state/records.h"
@@ -108,75 +109,6 @@ constexpr std::array kGlyphRows = std::to_array<GlyphRow>({
     {ItemCategory::WhiteOrb, ItemCategory::WhiteOrb, '\xE9', 0xFAEBD7},
 });
 
-struct MonsterLook {
-    int typeId;
-    std::uint32_t color;
-};
-
-constexpr int kCapitalTypes = 26;
-
-// Glyphs follow the type: "A" to "Z", then "a" to "z".
-constexpr std::array kMonsterLooks = std::to_array<MonsterLook>({
-    {2001, 0x808069},  // Dark Angel
-    {2002, 0xC0C0C0},  // Giant Bat
-    {2003, 0xFFDEAD},  // Giants Scorpion
-    {2004, 0x00C957},  // Dragon
-    {2005, 0xFF7D40},  // Elf Warrior
-    {2006, 0xF5DEB3},  // Wisp
-    {2007, 0xFF7D40},  // Giant
-    {2008, 0xB0171F},  // Harpy
-    {2009, 0xD2B48C},  // Incubus
-    {2010, 0x7CFC00},  // Jade Golem
-    {2011, 0xFFD700},  // Kraken
-    {2012, 0xFF7D40},  // Lamia
-    {2013, 0xE38217},  // Manticore
-    {2014, 0xA39480},  // Naga
-    {2015, 0xFF7D40},  // Ogre
-    {2016, 0x6EFF70},  // Phantom Fungus
-    {2017, 0xAFEEEE},  // Quorn
-    {2018, 0x733D1A},  // Rock Golem
-    {2019, 0xFDF5E6},  // Skeleton
-    {2020, 0xFF7D40},  // Troll
-    {2021, 0x7FFFD4},  // Uruk
-    {2022, 0x964514},  // Vampire
-    {2023, 0xFFA812},  // Wombat
-    {2024, 0x2E0854},  // Xerth
-    {2025, 0xE3CF57},  // Yeek
-    {2026, 0xE38217},  // Zombie
-    {2027, 0xFFFFE0},  // Flame Angel
-    {2028, 0xDB2929},  // WereBear
-    {2029, 0xB8860B},  // Giant Centipede
-    {2030, 0xFF6347},  // Demon Spawn
-    {2031, 0xFF030D},  // Elemental
-    {2032, 0xFFA812},  // Flame Golem
-    {2033, 0x3B5E2B},  // Golem
-    {2034, 0x8A3324},  // Hobgoblin
-    {2035, 0xFF7D40},  // Interloper
-    {2036, 0xDDA0DD},  // Roving Jelly
-    {2037, 0xDB7093},  // Kobold
-    {2038, 0xFF7D40},  // Lich
-    {2039, 0xFF7D40},  // Mage
-    {2040, 0x778899},  // Nazgul
-    {2041, 0xFF6103},  // Orc
-    {2042, 0xFFA07A},  // Pulsing Eye
-    {2043, 0xFF7D40},  // Twin-Head
-    {2044, 0xFF7D40},  // Rogue
-    {2045, 0x91219E},  // Shurik
-    {2046, 0x808A87},  // Giant Tarantula
-    {2047, 0xF0E68C},  // Giant Beetle
-    {2048, 0xF0F8FF},  // Varghoul
-    {2049, 0x385E0F},  // Wraith
-    {2050, 0xE3701A},  // Xorn
-    {2051, 0xFFFACD},  // Yekki
-    {2052, 0x0AC92B},  // Griffon
-});
-static_assert(kMonsterLooks.size() == kLastMonsterType - kFirstMonsterType + 1);
-static_assert([] {
-    for (std::size_t n = 0; n < kMonsterLooks.size(); ++n)
-        if (kMonsterLooks[n].typeId != kFirstMonsterType + static_cast<int>(n)) return false;
-    return true;
-}(), "monster looks are listed in type order, one per type");
-
 // The glyph table spread out by code, so a lookup during a render is one read.
 struct GlyphEntry {
     bool known = false;
@@ -203,8 +135,6 @@ const GlyphEntry* glyphEntry(int code) {
     const GlyphEntry& e = kGlyphByCode[static_cast<std::size_t>(code)];
     return e.known ? &e : nullptr;
 }
-
-bool isMonsterType(int typeId) { return typeId >= kFirstMonsterType && typeId <= kLastMonsterType; }
 
 // inSight of every cell around the player, worked out once per render instead
 // of for each layer of each drawn cell. Beyond the vision radius nothing is in
@@ -411,17 +341,14 @@ std::uint32_t tileColor(int code) {
 }
 
 char monsterGlyph(int typeId) {
-    if (!isMonsterType(typeId)) {
-        postMessage("Unknown mon tile: " + std::to_string(typeId));
-        return kUnknownGlyph;
-    }
-    const int n = typeId - kFirstMonsterType;
-    return static_cast<char>(n < kCapitalTypes ? 'A' + n : 'a' + (n - kCapitalTypes));
+    if (const MonsterTypeRow* type = monsterType(typeId)) return type->glyph;
+    postMessage("Unknown mon tile: " + std::to_string(typeId));
+    return kUnknownGlyph;
 }
 
 std::uint32_t monsterColor(int typeId) {
-    if (!isMonsterType(typeId)) return kRed;
-    return kMonsterLooks[static_cast<std::size_t>(typeId - kFirstMonsterType)].color;
+    const MonsterTypeRow* type = monsterType(typeId);
+    return type != nullptr ? type->color : kRed;
 }
 
 void announceCell() {

@@ -15,76 +15,61 @@
 
 namespace {
 
-// Gear marked kDrawn is drawn at creation: armor from 3001..3013, weapon from
-// 4001..4049. A range of kRangeByWeapon comes from the supplies rule.
-constexpr std::int32_t kDrawn = 0;
-constexpr std::int32_t kRangeByWeapon = 0;
-
-struct MonsterTypeRow {
-    std::int32_t typeId;
-    std::string_view name;
-    std::int32_t armor;     // fixed hide, or kDrawn
-    std::int32_t weapon;    // fixed attack, or kDrawn
-    bool shieldIfOneHanded; // humanoids and the types with a drawn weapon
-    std::int32_t range;     // a fixed attack range, or kRangeByWeapon
-    bool magical;
-};
-
-constexpr std::int32_t D = kDrawn, W = kRangeByWeapon;
+constexpr std::int32_t D = kDrawnGear, W = kRangeByWeapon;
 
 constexpr std::array<MonsterTypeRow, kLastMonsterType - kFirstMonsterType + 1> kMonsterTypes{{
-    {2001, "Dark Angel", D, D, true, W, true},
-    {2002, "Giant Bat", 3011, 4050, false, W, false},
-    {2003, "Giants Scorpion", 3009, 4055, false, W, false},
-    {2004, "Dragon", 3009, 4056, false, W, true},
-    {2005, "Elf Warrior", D, D, true, W, false},
-    {2006, "Wisp", 3010, 4057, false, 6, true},
-    {2007, "Giant", D, D, true, W, false},
-    {2008, "Harpy", 3008, 4051, false, W, false},
-    {2009, "Incubus", 3010, D, true, W, false},
-    {2010, "Jade Golem", 3013, 4052, false, W, false},
-    {2011, "Kraken", 3008, 4051, false, W, false},
-    {2012, "Lamia", 3011, 4050, false, W, false},
-    {2013, "Manticore", 3009, 4055, false, W, false},
-    {2014, "Naga", D, D, true, W, false},
-    {2015, "Ogre", D, D, true, W, false},
-    {2016, "Phantom Fungus", 3011, 4053, false, W, false},
-    {2017, "Quorn", 3012, 4057, false, 4, true},
-    {2018, "Rock Golem", 3013, 4052, false, W, false},
-    {2019, "Skeleton", D, D, true, W, false},
-    {2020, "Troll", D, D, true, W, false},
-    {2021, "Uruk", D, D, true, W, false},
-    {2022, "Vampire", 3010, 4050, false, W, true},
-    {2023, "Wombat", 3011, 4051, false, W, false},
-    {2024, "Xerth", D, D, true, W, false},
-    {2025, "Yeek", 3011, 4050, false, W, false},
-    {2026, "Zombie", D, D, true, W, true},
-    {2027, "Flame Angel", 3010, D, true, W, true},
-    {2028, "WereBear", 3008, 4050, false, W, true},
-    {2029, "Giant Centipede", 3009, 4055, false, W, false},
-    {2030, "Demon Spawn", D, D, true, W, true},
-    {2031, "Elemental", 3010, 4057, false, 8, true},
-    {2032, "Flame Golem", 3013, 4056, false, 10, true},
-    {2033, "Golem", D, D, true, W, false},
-    {2034, "Hobgoblin", D, D, true, W, false},
-    {2035, "Interloper", D, D, true, W, false},
-    {2036, "Roving Jelly", 3011, 4053, false, 4, false},
-    {2037, "Kobold", D, D, true, W, false},
-    {2038, "Lich", D, D, true, W, false},
-    {2039, "Mage", 3010, 4057, false, 10, true},
-    {2040, "Nazgul", D, D, true, W, true},
-    {2041, "Orc", D, D, true, W, false},
-    {2042, "Pulsing Eye", 3009, 4056, false, 6, false},
-    {2043, "Twin-Head", D, D, true, W, false},
-    {2044, "Rogue", D, D, true, W, false},
-    {2045, "Shurik", D, D, true, W, false},
-    {2046, "Giant Tarantula", 3008, 4055, false, W, false},
-    {2047, "Giant Beetle", 3009, 4050, false, W, false},
-    {2048, "Varghoul", D, D, true, W, true},
-    {2049, "Wraith", 3010, 4057, false, 10, true},
-    {2050, "Xorn", 3012, D, true, W, false},
-    {2051, "Yekki", 3011, 4051, false, W, false},
-    {2052, "Griffon", 3012, 4050, false, W, false},
+    {2001, "Dark Angel", 'A', 0x808069, D, D, true, W, true},
+    {2002, "Giant Bat", 'B', 0xC0C0C0, 3011, 4050, false, W, false},
+    {2003, "Giants Scorpion", 'C', 0xFFDEAD, 3009, 4055, false, W, false},
+    {2004, "Dragon", 'D', 0x00C957, 3009, 4056, false, W, true, "Vosk the Dragon"},
+    {2005, "Elf Warrior", 'E', 0xFF7D40, D, D, true, W, false},
+    {2006, "Wisp", 'F', 0xF5DEB3, 3010, 4057, false, 6, true},
+    {2007, "Giant", 'G', 0xFF7D40, D, D, true, W, false},
+    {2008, "Harpy", 'H', 0xB0171F, 3008, 4051, false, W, false},
+    {2009, "Incubus", 'I', 0xD2B48C, 3010, D, true, W, false},
+    {2010, "Jade Golem", 'J', 0x7CFC00, 3013, 4052, false, W, false},
+    {2011, "Kraken", 'K', 0xFFD700, 3008, 4051, false, W, false},
+    {2012, "Lamia", 'L', 0xFF7D40, 3011, 4050, false, W, false},
+    {2013, "Manticore", 'M', 0xE38217, 3009, 4055, false, W, false},
+    {2014, "Naga", 'N', 0xA39480, D, D, true, W, false},
+    {2015, "Ogre", 'O', 0xFF7D40, D, D, true, W, false},
+    {2016, "Phantom Fungus", 'P', 0x6EFF70, 3011, 4053, false, W, false, "Brel the Phantom Fungus"},
+    {2017, "Quorn", 'Q', 0xAFEEEE, 3012, 4057, false, 4, true},
+    {2018, "Rock Golem", 'R', 0x733D1A, 3013, 4052, false, W, false},
+    {2019, "Skeleton", 'S', 0xFDF5E6, D, D, true, W, false},
+    {2020, "Troll", 'T', 0xFF7D40, D, D, true, W, false, "Tarsk the Troll"},
+    {2021, "Uruk", 'U', 0x7FFFD4, D, D, true, W, false},
+    {2022, "Vampire", 'V', 0x964514, 3010, 4050, false, W, true},
+    {2023, "Wombat", 'W', 0xFFA812, 3011, 4051, false, W, false, "Ruvo the Wombat"},
+    {2024, "Xerth", 'X', 0x2E0854, D, D, true, W, false},
+    {2025, "Yeek", 'Y', 0xE3CF57, 3011, 4050, false, W, false},
+    {2026, "Zombie", 'Z', 0xE38217, D, D, true, W, true},
+    {2027, "Flame Angel", 'a', 0xFFFFE0, 3010, D, true, W, true, "Vyxa the Flame Angel"},
+    {2028, "WereBear", 'b', 0xDB2929, 3008, 4050, false, W, true},
+    {2029, "Giant Centipede", 'c', 0xB8860B, 3009, 4055, false, W, false},
+    {2030, "Demon Spawn", 'd', 0xFF6347, D, D, true, W, true},
+    {2031, "Elemental", 'e', 0xFF030D, 3010, 4057, false, 8, true},
+    {2032, "Flame Golem", 'f', 0xFFA812, 3013, 4056, false, 10, true},
+    {2033, "Golem", 'g', 0x3B5E2B, D, D, true, W, false},
+    {2034, "Hobgoblin", 'h', 0x8A3324, D, D, true, W, false},
+    {2035, "Interloper", 'i', 0xFF7D40, D, D, true, W, false},
+    {2036, "Roving Jelly", 'j', 0xDDA0DD, 3011, 4053, false, 4, false},
+    {2037, "Kobold", 'k', 0xDB7093, D, D, true, W, false},
+    {2038, "Lich", 'l', 0xFF7D40, D, D, true, W, false},
+    {2039, "Mage", 'm', 0xFF7D40, 3010, 4057, false, 10, true},
+    {2040, "Nazgul", 'n', 0x778899, D, D, true, W, true},
+    {2041, "Orc", 'o', 0xFF6103, D, D, true, W, false},
+    {2042, "Pulsing Eye", 'p', 0xFFA07A, 3009, 4056, false, 6, false},
+    {2043, "Twin-Head", 'q', 0xFF7D40, D, D, true, W, false},
+    {2044, "Rogue", 'r', 0xFF7D40, D, D, true, W, false},
+    {2045, "Shurik", 's', 0x91219E, D, D, true, W, false},
+    {2046, "Giant Tarantula", 't', 0x808A87, 3008, 4055, false, W, false},
+    {2047, "Giant Beetle", 'u', 0xF0E68C, 3009, 4050, false, W, false},
+    {2048, "Varghoul", 'v', 0xF0F8FF, D, D, true, W, true},
+    {2049, "Wraith", 'w', 0x385E0F, 3010, 4057, false, 10, true},
+    {2050, "Xorn", 'x', 0xE3701A, 3012, D, true, W, false},
+    {2051, "Yekki", 'y', 0xFFFACD, 3011, 4051, false, W, false},
+    {2052, "Griffon", 'z', 0x0AC92B, 3012, 4050, false, W, false},
 }};
 
 constexpr bool typesInOrder() {
@@ -94,19 +79,6 @@ constexpr bool typesInOrder() {
     return true;
 }
 static_assert(typesInOrder(), "one row per type, in order");
-
-struct EggName {
-    std::int32_t typeId;
-    std::string_view name;
-};
-
-constexpr std::array<EggName, 5> kEggNames{{
-    {2004, "Vosk the Dragon"},
-    {2016, "Brel the Phantom Fungus"},
-    {2020, "Tarsk the Troll"},
-    {2023, "Ruvo the Wombat"},
-    {2027, "Vyxa the Flame Angel"},
-}};
 
 // Monster armor keeps its own names (3001 lacks the player row's leading space);
 // 3001..3007 take their values from the player counterpart's row, natural hides
@@ -206,11 +178,11 @@ void rollAttributes(Monster& m, int t) {
 void equipMonster(int slot, const MonsterTypeRow& type) {
     Monster& m = monsterSlot(slot);
     m.armor.category = ItemCategory::Armor;
-    m.armor.typeId = type.armor != kDrawn ? type.armor : randomRange(3001, 3013);
+    m.armor.typeId = type.armor != kDrawnGear ? type.armor : randomRange(3001, 3013);
     generateMonsterArmor(m.armor);
 
     m.weapon.category = ItemCategory::Weapon;
-    m.weapon.typeId = type.weapon != kDrawn ? type.weapon : randomRange(4001, 4049);
+    m.weapon.typeId = type.weapon != kDrawnGear ? type.weapon : randomRange(4001, 4049);
     generateMonsterWeapon(m.weapon, m);
 
     if (type.shieldIfOneHanded && m.weapon.props[word::weapon::hands] == 1) {
@@ -254,12 +226,12 @@ int monsterThreat() {
     return 4 * level.levelNumber + exitsOfCurrentDepth();
 }
 
+const MonsterTypeRow* monsterType(int typeId) { return rowWhere(kMonsterTypes, &MonsterTypeRow::typeId, typeId); }
+
 std::string monsterName(const Monster& monster) {
-    if (settings.eggMode != 0) {
-        if (const EggName* egg = rowWhere(kEggNames, &EggName::typeId, monster.typeId)) return std::string(egg->name);
-    }
-    if (const MonsterTypeRow* type = rowWhere(kMonsterTypes, &MonsterTypeRow::typeId, monster.typeId)) return std::string(type->name);
-    return {};
+    const MonsterTypeRow* type = monsterType(monster.typeId);
+    if (type == nullptr) return {};
+    return std::string(settings.eggMode != 0 && !type->eggName.empty() ? type->eggName : type->name);
 }
 
 void createMonster(int slot) {
@@ -287,7 +259,7 @@ void createMonster(int slot) {
     m.strengthMod = m.enduranceMod = m.dexterityMod = m.agilityMod = 0;
     m.intelligenceMod = m.visionMod = 0;
 
-    equipMonster(slot, *rowWhere(kMonsterTypes, &MonsterTypeRow::typeId, m.typeId));
+    equipMonster(slot, *monsterType(m.typeId));
     rollBonuses(m, t);
     m.maxHitPoints = m.hitPoints = sumOfHealth(m);
 }

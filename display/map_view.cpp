@@ -28,112 +28,29 @@ constexpr char kUnknownGlyph = '\x01';
 constexpr int kViewRows = 44, kViewColumns = 80;
 constexpr int kLowestTop = 0, kHighestTop = kMapSize - kViewRows;
 
-// One row per tile code or item code (or run of codes drawn alike). Tile and
-// item codes never overlap, so one table serves both.
-struct GlyphRow {
-    int first;
-    int last;
-    char glyph;
-    std::uint32_t color;
+// The look of every tile code; items are drawn as their catalog rows say.
+struct TileLook {
+    std::int32_t code;
+    catalog::MapLook look;
 };
 
-constexpr std::array kGlyphRows = std::to_array<GlyphRow>({
-    // Tiles.
-    {TileCode::Wall, TileCode::Wall, '\xB2', 0xD2B48C},
-    {TileCode::SecretWall, TileCode::SecretWall, '\xB2', 0xD2B48C},
-    {TileCode::Floor, TileCode::Floor, '\xF9', 0xFFFFFF},
-    {TileCode::StairsUp, TileCode::StairsUp, '\xAE', 0xFFFF00},
-    {TileCode::StairsDown, TileCode::StairsDown, '\xAF', 0xFFFF00},
-    {TileCode::DoorClosedNS, TileCode::DoorClosedNS, '\xCD', 0xCD853F},
-    {TileCode::DoorClosedEW, TileCode::DoorClosedEW, '\xBA', 0xCD853F},
-    {TileCode::DoorOpenEW, TileCode::DoorOpenEW, '\x60', 0xCD853F},
-    {TileCode::DoorOpenNS, TileCode::DoorOpenNS, '\x60', 0xCD853F},
-    {TileCode::Water, TileCode::Water, '\xB2', 0x0000FF},
-    // Supplies.
-    {101, 101, '\xE0', 0xFA8072},  // hunk of meat
-    {102, 102, '\xE5', 0x9ACD32},  // bottle of ale
-    {103, 103, '\xF7', 0xF0FFF0},  // bread
-    {104, 105, '\x93', 0xFFD700},  // some coins, bag of coins
-    // Necklaces: ruby, diamond, emerald, topaz, silver, gold, bronze, copper.
-    {201, 201, '\x99', 0xE33638},
-    {202, 202, '\x99', 0xFDF8FF},
-    {203, 203, '\x99', 0x00C957},
-    {204, 204, '\x99', 0xB8860B},
-    {205, 205, '\x99', 0xFCFFF0},
-    {206, 206, '\x99', 0xFFD700},
-    {207, 207, '\x99', 0xFFA812},
-    {208, 208, '\x99', 0xFF4500},
-    // Potions: red, yellow, green, blue, magenta, cyan, white, black.
-    {301, 301, '\xEB', 0xFF0000},
-    {302, 302, '\xEB', 0xFFFF00},
-    {303, 303, '\xEB', 0x00FF00},
-    {304, 304, '\xEB', 0x0000FF},
-    {305, 305, '\xEB', 0xFF00FF},
-    {306, 306, '\xEB', 0xFFFFFF},
-    {307, 307, '\xEB', 0xFFFFFF},
-    {308, 308, '\xEB', 0x2F4F4F},
-    // Rings, in the gem order of the necklaces.
-    {401, 401, '\x94', 0xE33638},
-    {402, 402, '\x94', 0xFDF8FF},
-    {403, 403, '\x94', 0x00C957},
-    {404, 404, '\x94', 0xB8860B},
-    {405, 405, '\x94', 0xFCFFF0},
-    {406, 406, '\x94', 0xFFD700},
-    {407, 407, '\x94', 0xFFA812},
-    {408, 408, '\x94', 0xFF4500},
-    {501, 501, '\x6C', 0xFFFFFF},  // wand
-    // Weapons.
-    {601, 603, '\xF4', 0xB8860B},
-    {604, 618, '\xF5', 0xB8860B},
-    {619, 623, '\x9F', 0xB8860B},
-    {624, 629, '\xA8', 0xB8860B},
-    {630, 635, '\x87', 0xB8860B},
-    {636, 641, '\xA8', 0xB8860B},
-    {642, 642, '\xF7', 0xB8860B},  // sling
-    {643, 646, '\xED', 0xB8860B},  // bows
-    {647, 649, '\xE6', 0xB8860B},  // crossbows
-    {701, 707, '\xE1', 0x668014},  // armor
-    {51, 51, '\xE8', 0xFFFF00},    // lantern
-    {52, 52, '\x9D', 0xFFFF00},    // torch
-    {71, 71, '\xF2', 0x5E2612},    // bolts
-    {72, 72, '\x9E', 0x5E2612},    // arrows
-    {73, 73, '\xA7', 0xF4A460},    // pebbles
-    {801, 807, '\xE5', 0x6EFF70},  // shields
-    {1001, 1022, '\xEE', 0x964514},  // scrolls
-    // Quest items.
-    {ItemCategory::Crown, ItemCategory::Crown, '\xEA', 0xFFD700},
-    {ItemCategory::RedOrb, ItemCategory::RedOrb, '\xE9', 0xFF0000},
-    {ItemCategory::BlueOrb, ItemCategory::BlueOrb, '\xE9', 0x0000FF},
-    {ItemCategory::GreenOrb, ItemCategory::GreenOrb, '\xE9', 0x00FF00},
-    {ItemCategory::YellowOrb, ItemCategory::YellowOrb, '\xE9', 0xFFFF00},
-    {ItemCategory::WhiteOrb, ItemCategory::WhiteOrb, '\xE9', 0xFAEBD7},
+constexpr std::array kTileLooks = std::to_array<TileLook>({
+    {TileCode::Wall, {'\xB2', 0xD2B48C}},
+    {TileCode::SecretWall, {'\xB2', 0xD2B48C}},
+    {TileCode::Floor, {'\xF9', 0xFFFFFF}},
+    {TileCode::StairsUp, {'\xAE', 0xFFFF00}},
+    {TileCode::StairsDown, {'\xAF', 0xFFFF00}},
+    {TileCode::DoorClosedNS, {'\xCD', 0xCD853F}},
+    {TileCode::DoorClosedEW, {'\xBA', 0xCD853F}},
+    {TileCode::DoorOpenEW, {'\x60', 0xCD853F}},
+    {TileCode::DoorOpenNS, {'\x60', 0xCD853F}},
+    {TileCode::Water, {'\xB2', 0x0000FF}},
 });
 
-// The glyph table spread out by code, so a lookup during a render is one read.
-struct GlyphEntry {
-    bool known = false;
-    char glyph = kUnknownGlyph;
-    std::uint32_t color = color::White;
-};
-
-constexpr int kHighestCode = 1022;
-
-constexpr std::array<GlyphEntry, kHighestCode + 1> spreadGlyphRows() {
-    std::array<GlyphEntry, kHighestCode + 1> byCode{};
-    for (const GlyphRow& row : kGlyphRows) {
-        for (int code = row.first; code <= row.last; ++code) {
-            byCode[static_cast<std::size_t>(code)] = {true, row.glyph, row.color};
-        }
-    }
-    return byCode;
-}
-
-constexpr std::array<GlyphEntry, kHighestCode + 1> kGlyphByCode = spreadGlyphRows();
-
-const GlyphEntry* glyphEntry(int code) {
-    if (code < 0 || code > kHighestCode) return nullptr;
-    const GlyphEntry& e = kGlyphByCode[static_cast<std::size_t>(code)];
-    return e.known ? &e : nullptr;
+// Tile codes and item codes never overlap, so one lookup serves both.
+const catalog::MapLook* lookOfCode(int code) {
+    if (const TileLook* tile = rowWhere(kTileLooks, &TileLook::code, code)) return &tile->look;
+    return itemLook(code);
 }
 
 // inSight of every cell around the player, worked out once per render instead
@@ -169,10 +86,7 @@ SightSquare& sightSquare() {
     return square;
 }
 
-struct Look {
-    char glyph;
-    std::uint32_t color;
-};
+using Look = catalog::MapLook;
 
 // The topmost of the layers of one seen cell: tile, found trap, item, monster.
 Look cellLook(int x, int y, bool visible) {
@@ -330,14 +244,14 @@ void renderScreen() {
 }
 
 char tileGlyph(int code) {
-    if (const GlyphEntry* e = glyphEntry(code)) return e->glyph;
+    if (const catalog::MapLook* look = lookOfCode(code)) return look->glyph;
     postMessage("Unknown tile: " + std::to_string(code));
     return kUnknownGlyph;
 }
 
 std::uint32_t tileColor(int code) {
-    const GlyphEntry* e = glyphEntry(code);
-    return e != nullptr ? e->color : color::White;
+    const catalog::MapLook* look = lookOfCode(code);
+    return look != nullptr ? look->color : color::White;
 }
 
 char monsterGlyph(int typeId) {

@@ -7,10 +7,33 @@ using namespace catalog;
 
 namespace {
 
-std::string_view nameOf(const auto& table, int typeId) {
-    const NamedType* row = rowWhere(table, &NamedType::typeId, typeId);
-    return row != nullptr ? row->name : std::string_view{};
+// The map looks spread out by kind, so a lookup during a render is one read.
+struct KindLook {
+    bool known = false;
+    MapLook look{};
+};
+
+constexpr int kHighestKind = kScrolls.back().typeId;
+
+constexpr std::array<KindLook, kHighestKind + 1> spreadItemLooks() {
+    std::array<KindLook, kHighestKind + 1> byKind{};
+    const auto put = [&byKind](std::int32_t kind, MapLook look) { byKind[static_cast<std::size_t>(kind)] = {true, look}; };
+    for (const SupplyRow& row : kSupplies) put(row.typeId, row.look);
+    for (const JewelRow& row : kNecklaces) put(row.typeId, {kNecklaceGlyph, row.color});
+    for (const PotionRow& row : kPotions) put(row.typeId, {kPotionGlyph, row.color});
+    for (const JewelRow& row : kRings) put(row.typeId, {kRingGlyph, row.color});
+    for (const NamedType& row : kWands) put(row.typeId, kWandLook);
+    for (const WeaponRow& row : kWeapons) put(row.typeId, {row.glyph, kWeaponColor});
+    for (const ArmorRow& row : kArmors) put(row.armorTypeId, kArmorLook);
+    for (const LightRow& row : kLights) put(row.typeId, {row.glyph, kLightColor});
+    for (const AmmunitionRow& row : kAmmunition) put(row.typeId, row.look);
+    for (const ArmorRow& row : kArmors) put(row.shieldTypeId, kShieldLook);
+    for (const NamedType& row : kScrolls) put(row.typeId, kScrollLook);
+    for (const QuestItemRow& row : kQuestItems) put(row.category, row.look);
+    return byKind;
 }
+
+constexpr std::array<KindLook, kHighestKind + 1> kLookByKind = spreadItemLooks();
 
 struct TypeRange {
     std::int32_t category;
@@ -45,7 +68,7 @@ constexpr bool numberedWithoutGaps(const auto& table, std::int32_t Row::*key) {
 static_assert(numberedWithoutGaps(kSupplies, &SupplyRow::typeId));
 static_assert(numberedWithoutGaps(kNecklaces, &JewelRow::typeId));
 static_assert(numberedWithoutGaps(kRings, &JewelRow::typeId));
-static_assert(numberedWithoutGaps(kPotions, &NamedType::typeId));
+static_assert(numberedWithoutGaps(kPotions, &PotionRow::typeId));
 static_assert(numberedWithoutGaps(kWeapons, &WeaponRow::typeId));
 static_assert(numberedWithoutGaps(kArmors, &ArmorRow::armorTypeId));
 static_assert(numberedWithoutGaps(kArmors, &ArmorRow::shieldTypeId));
@@ -143,6 +166,12 @@ constexpr std::array<Generator, 12> kGenerators{
 };
 
 }  // namespace
+
+const MapLook* itemLook(int kind) {
+    if (kind < 0 || kind > kHighestKind) return nullptr;
+    const KindLook& entry = kLookByKind[static_cast<std::size_t>(kind)];
+    return entry.known ? &entry.look : nullptr;
+}
 
 const SupplyRow* supplyRow(int typeId) { return rowWhere(kSupplies, &SupplyRow::typeId, typeId); }
 const WeaponRow* weaponRow(int typeId) { return rowWhere(kWeapons, &WeaponRow::typeId, typeId); }
@@ -244,7 +273,7 @@ void generatePotion(Item& item, int noCurse) {
                                     : randomRange(1, w[word::potion::difficulty]);
     w[word::potion::weight] = kPotionWeight;
     if (w[word::potion::cursed] == 1) w[word::potion::modifier] = -w[word::potion::modifier];
-    setItemName(item, nameOf(kPotions, item.typeId));
+    setItemName(item, rowWhere(kPotions, &PotionRow::typeId, item.typeId)->name);
 }
 
 void generateWand(Item& item) {
@@ -255,7 +284,7 @@ void generateWand(Item& item) {
     w[word::wand::damage] = randomRange(1, level.levelNumber * 4);
     w[word::wand::charges] = randomRange(1, level.levelNumber * 4);
     w[word::wand::weight] = kWandWeight;
-    setItemName(item, nameOf(kWands, item.typeId));
+    setItemName(item, rowWhere(kWands, &NamedType::typeId, item.typeId)->name);
 }
 
 void generateWeapon(Item& item, int cursed) {

@@ -116,5 +116,5 @@ void moveTo(int x, int y) {
     regenerate();
 }
 
-// The ammunition table says which weapons shoot.
+// The weapon catalog says which weapons shoot.
 int isLauncher(int typeId) { return ammunitionForLauncher(typeId) != 0 ? 1 : 0; }

@@ -195,10 +195,8 @@ std::string_view bonusKindLabel(int code) {
 }
 
 int ammunitionForLauncher(int weaponTypeId) {
-    for (const AmmunitionRow& row : kAmmunition) {
-        if (weaponTypeId >= row.firstLauncher && weaponTypeId <= row.lastLauncher) return row.typeId;
-    }
-    return 0;
+    const WeaponRow* row = weaponRow(weaponTypeId);
+    return row != nullptr ? row->ammunition : 0;
 }
 
 int playerCounterpart(const Item& item) {

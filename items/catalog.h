@@ -14,6 +14,10 @@ inline constexpr std::int32_t Melee = 1, Sword = 2, Axe = 3, Spear = 4;
 inline constexpr std::int32_t Mace = 5, Flail = 6, Bow = 7, Crossbow = 8;
 }  // namespace WeaponSkill
 
+namespace AmmunitionType {
+inline constexpr std::int32_t Bolts = 71, Arrows = 72, Pebbles = 73;
+}  // namespace AmmunitionType
+
 namespace PotionEffect {
 inline constexpr std::int32_t Strength = 1, Endurance = 2, Dexterity = 3, Agility = 4;
 inline constexpr std::int32_t Intelligence = 5, Vision = 6, HitPoints = 7;
@@ -162,6 +166,9 @@ struct WeaponRow {
     std::int32_t skill;  // WeaponSkill
     std::int32_t weight;
     char glyph;
+    // A launcher's ammunition, and the attack range of a monster that carries it; 0 for other weapons.
+    std::int32_t ammunition = 0;
+    std::int32_t monsterRange = 0;
 };
 
 inline constexpr std::uint32_t kWeaponColor = 0xB8860B;
@@ -208,14 +215,14 @@ inline constexpr std::array<WeaponRow, 49> kWeapons{{
     {639, "Bull Whip", 1, 4, 50, WeaponSkill::Flail, 1, '\xA8'},
     {640, "Battle Flail", 2, 14, 120, WeaponSkill::Flail, 4, '\xA8'},
     {641, "Bishop Flail", 2, 16, 140, WeaponSkill::Flail, 5, '\xA8'},
-    {642, "Sling", 2, 4, 50, WeaponSkill::Bow, 1, '\xF7'},
-    {643, "Short Bow", 2, 8, 80, WeaponSkill::Bow, 1, '\xED'},
-    {644, "Long Bow", 2, 10, 120, WeaponSkill::Bow, 2, '\xED'},
-    {645, "Bone Bow", 2, 12, 70, WeaponSkill::Bow, 3, '\xED'},
-    {646, "Adamine Bow", 2, 14, 140, WeaponSkill::Bow, 4, '\xED'},
-    {647, "Light Crossbow", 2, 11, 100, WeaponSkill::Crossbow, 2, '\xE6'},
-    {648, "Heavy Crossbow", 2, 14, 160, WeaponSkill::Crossbow, 4, '\xE6'},
-    {649, "Barrel Crossbow", 2, 16, 180, WeaponSkill::Crossbow, 6, '\xE6'},
+    {642, "Sling", 2, 4, 50, WeaponSkill::Bow, 1, '\xF7', AmmunitionType::Pebbles, 2},
+    {643, "Short Bow", 2, 8, 80, WeaponSkill::Bow, 1, '\xED', AmmunitionType::Arrows, 4},
+    {644, "Long Bow", 2, 10, 120, WeaponSkill::Bow, 2, '\xED', AmmunitionType::Arrows, 6},
+    {645, "Bone Bow", 2, 12, 70, WeaponSkill::Bow, 3, '\xED', AmmunitionType::Arrows, 8},
+    {646, "Adamine Bow", 2, 14, 140, WeaponSkill::Bow, 4, '\xED', AmmunitionType::Arrows, 10},
+    {647, "Light Crossbow", 2, 11, 100, WeaponSkill::Crossbow, 2, '\xE6', AmmunitionType::Bolts, 4},
+    {648, "Heavy Crossbow", 2, 14, 160, WeaponSkill::Crossbow, 4, '\xE6', AmmunitionType::Bolts, 6},
+    {649, "Barrel Crossbow", 2, 16, 180, WeaponSkill::Crossbow, 6, '\xE6', AmmunitionType::Bolts, 8},
 }};
 
 inline constexpr std::array<NamedType, 8> kWeaponSkills{{
@@ -288,16 +295,14 @@ inline constexpr std::array<LightRow, 2> kLights{{
 struct AmmunitionRow {
     std::int32_t typeId;
     std::string_view name;
-    std::int32_t firstLauncher;  // the weapon types that shoot it
-    std::int32_t lastLauncher;
     MapLook look;
 };
 
 inline constexpr std::int32_t kAmmunitionWeight = 1;
 inline constexpr std::array<AmmunitionRow, 3> kAmmunition{{
-    {71, "Bolts", 647, 649, {'\xF2', 0x5E2612}},
-    {72, "Arrows", 643, 646, {'\x9E', 0x5E2612}},
-    {73, "Pebbles", 642, 642, {'\xA7', 0xF4A460}},
+    {AmmunitionType::Bolts, "Bolts", {'\xF2', 0x5E2612}},
+    {AmmunitionType::Arrows, "Arrows", {'\x9E', 0x5E2612}},
+    {AmmunitionType::Pebbles, "Pebbles", {'\xA7', 0xF4A460}},
 }};
 
 // Every scroll is called "Scroll" until it is evaluated.

@@ -127,23 +127,6 @@ constexpr std::array<NaturalAttackRow, 8> kNaturalAttacks{{
     {4057, "Magic", 50},
 }};
 
-// The attack range a monster launcher gives; its ammunition is the player counterpart's.
-struct LauncherRow {
-    std::int32_t weapon;
-    std::int32_t attackRange;
-};
-
-constexpr std::array<LauncherRow, 8> kLaunchers{{
-    {4042, 2},
-    {4043, 4},
-    {4044, 6},
-    {4045, 8},
-    {4046, 10},
-    {4047, 4},
-    {4048, 6},
-    {4049, 8},
-}};
-
 // A tenth of a draw from 1..t, as every monster bonus is sized.
 int tenthOfThreatDraw(int t) { return roundHalfEven(randomRange(1, t) / 10.0); }
 
@@ -340,11 +323,13 @@ void generateMonsterSupplies(int slot) {
     if (slot < 1 || slot > kMonsterSlots) return;
     Monster& m = monsterSlot(slot);
     clearItem(m.supplies);
-    if (const LauncherRow* launcher = rowWhere(kLaunchers, &LauncherRow::weapon, m.weapon.typeId)) {
+    // A launcher comes with a stack of its ammunition, loot only: the monster's shots never spend it.
+    const catalog::WeaponRow* launcher = weaponRow(playerCounterpart(m.weapon));
+    if (launcher != nullptr && launcher->ammunition != 0) {
         m.supplies.category = ItemCategory::Ammunition;
-        m.supplies.typeId = ammunitionForLauncher(playerCounterpart(m.weapon));
+        m.supplies.typeId = launcher->ammunition;
         generateAmmunition(m.supplies);
-        m.attackRange = launcher->attackRange;
+        m.attackRange = launcher->monsterRange;
     } else {
         m.supplies.category = ItemCategory::Supply;
         m.supplies.typeId = randomRange(101, 105);

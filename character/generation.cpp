@@ -137,16 +137,16 @@ void startItem(Item& item, std::int32_t category, std::int32_t typeId) {
 
 void handOutStartingKit() {
     Item& meat = player.inventory[0];
-    startItem(meat, ItemCategory::Supply, 101);
+    startItem(meat, ItemCategory::Supply, SupplyType::HunkOfMeat);
     generateSupply(meat);
     meat.props[word::supply::evaluated] = 1;
 
     Item& torch = player.inventory[1];
-    startItem(torch, ItemCategory::Light, 52);
+    startItem(torch, ItemCategory::Light, LightType::Torch);
     generateLight(torch);
 
     Item& potion = player.inventory[2];
-    startItem(potion, ItemCategory::Potion, randomRange(301, 308));
+    startItem(potion, ItemCategory::Potion, randomTypeId(ItemCategory::Potion));
     generatePotion(potion, 1);
     potion.props[word::potion::evaluated] = 1;
     potion.props[word::potion::cursed] = 0;
@@ -154,7 +154,7 @@ void handOutStartingKit() {
     // The teleport scroll is made by hand: known, worth nothing when read, and
     // shown by its title, so it keeps no name of its own.
     Item& scroll = player.inventory[3];
-    startItem(scroll, ItemCategory::Scroll, 1022);
+    startItem(scroll, ItemCategory::Scroll, ScrollType::Teleport);
     scroll.props[word::scroll::difficulty] = difficultyRoll(0);
     scroll.props[word::scroll::evaluated] = 1;
     scroll.props[word::scroll::modifier] = 0;

@@ -183,7 +183,6 @@ void drawPlayer() {
 }
 
 constexpr int kQuestExperience = 1000, kQuestModifier = 10;
-constexpr std::int32_t kSomeCoins = 104, kBagOfCoins = 105;
 
 // Sums are held at the ends of int32: a save file may carry any values.
 void addTo(std::int32_t& field, std::int32_t amount) {
@@ -275,7 +274,7 @@ void announceCell() {
         const auto* quest = rowWhere(catalog::kQuestItems, &catalog::QuestItemRow::category, code);
         if (quest != nullptr) {
             payQuestItem(item, *quest);
-        } else if (code == kSomeCoins || code == kBagOfCoins) {
+        } else if (isCoins(code)) {
             pickUpCoins(item);
         }
         postMessage(text);

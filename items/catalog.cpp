@@ -28,7 +28,7 @@ constexpr std::array<KindLook, kHighestKind + 1> spreadItemLooks() {
     for (const LightRow& row : kLights) put(row.typeId, {row.glyph, kLightColor});
     for (const AmmunitionRow& row : kAmmunition) put(row.typeId, row.look);
     for (const ArmorRow& row : kArmors) put(row.shieldTypeId, kShieldLook);
-    for (const NamedType& row : kScrolls) put(row.typeId, kScrollLook);
+    for (const ScrollRow& row : kScrolls) put(row.typeId, kScrollLook);
     for (const QuestItemRow& row : kQuestItems) put(row.category, row.look);
     return byKind;
 }
@@ -74,7 +74,7 @@ static_assert(numberedWithoutGaps(kArmors, &ArmorRow::armorTypeId));
 static_assert(numberedWithoutGaps(kArmors, &ArmorRow::shieldTypeId));
 static_assert(numberedWithoutGaps(kLights, &LightRow::typeId));
 static_assert(numberedWithoutGaps(kAmmunition, &AmmunitionRow::typeId));
-static_assert(numberedWithoutGaps(kScrolls, &NamedType::typeId));
+static_assert(numberedWithoutGaps(kScrolls, &ScrollRow::typeId));
 
 // A type number the category does not have is replaced by a fair draw of one it has.
 void forceTypeId(Item& item, int category) {
@@ -178,10 +178,16 @@ const WeaponRow* weaponRow(int typeId) { return rowWhere(kWeapons, &WeaponRow::t
 const ArmorRow* armorRow(int typeId) { return rowWhere(kArmors, &ArmorRow::armorTypeId, typeId); }
 const ArmorRow* shieldRow(int typeId) { return rowWhere(kArmors, &ArmorRow::shieldTypeId, typeId); }
 const LightRow* lightRow(int typeId) { return rowWhere(kLights, &LightRow::typeId, typeId); }
+const ScrollRow* scrollRow(int typeId) { return rowWhere(kScrolls, &ScrollRow::typeId, typeId); }
 
 bool isFood(int typeId) {
     const SupplyRow* row = supplyRow(typeId);
     return row != nullptr && row->coinMultiple == 0;
+}
+
+bool isCoins(int typeId) {
+    const SupplyRow* row = supplyRow(typeId);
+    return row != nullptr && row->coinMultiple > 0;
 }
 
 std::int32_t Player::*bonusKindField(int code) {
@@ -200,8 +206,9 @@ int ammunitionForLauncher(int weaponTypeId) {
 }
 
 int playerCounterpart(const Item& item) {
-    if (item.typeId >= 4001 && item.typeId <= 4049) return item.typeId - 4001 + 601;
-    if (item.typeId >= 3001 && item.typeId <= 3007) return item.typeId - 3001 + 701;
+    const std::int32_t t = item.typeId;
+    if (t >= kFirstMonsterWeapon && t <= kLastMonsterWeapon) return t - kFirstMonsterWeapon + kWeapons.front().typeId;
+    if (t >= kFirstMonsterArmor && t <= kLastMonsterArmor) return t - kFirstMonsterArmor + kArmors.front().armorTypeId;
     return 0;
 }
 

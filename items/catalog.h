@@ -14,9 +14,22 @@ inline constexpr std::int32_t Melee = 1, Sword = 2, Axe = 3, Spear = 4;
 inline constexpr std::int32_t Mace = 5, Flail = 6, Bow = 7, Crossbow = 8;
 }  // namespace WeaponSkill
 
+// The type numbers the rules name; the tables below hold every number.
+namespace SupplyType {
+inline constexpr std::int32_t HunkOfMeat = 101, BottleOfAle = 102, Bread = 103, SomeCoins = 104, BagOfCoins = 105;
+}  // namespace SupplyType
+
+namespace LightType {
+inline constexpr std::int32_t Lantern = 51, Torch = 52;
+}  // namespace LightType
+
 namespace AmmunitionType {
 inline constexpr std::int32_t Bolts = 71, Arrows = 72, Pebbles = 73;
 }  // namespace AmmunitionType
+
+namespace ScrollType {
+inline constexpr std::int32_t Healing = 1001, LiftCurse = 1021, Teleport = 1022;
+}  // namespace ScrollType
 
 namespace PotionEffect {
 inline constexpr std::int32_t Strength = 1, Endurance = 2, Dexterity = 3, Agility = 4;
@@ -45,11 +58,11 @@ struct SupplyRow {
 };
 
 inline constexpr std::array<SupplyRow, 5> kSupplies{{
-    {101, "Hunk of meat", 1, 1, 25, 0, 0, "Ate some meat.", {'\xE0', 0xFA8072}},
-    {102, "Bottle of ale", 1, 1, 10, 2, 0, "Drank some ale.", {'\xE5', 0x9ACD32}},
-    {103, "Bread", 1, 1, 5, 0, 0, "Ate some bread.", {'\xF7', 0xF0FFF0}},
-    {104, "Some coins", 0, 0, 0, 0, 2, "", {'\x93', 0xFFD700}},
-    {105, "Bag of coins", 0, 0, 0, 0, 5, "", {'\x93', 0xFFD700}},
+    {SupplyType::HunkOfMeat, "Hunk of meat", 1, 1, 25, 0, 0, "Ate some meat.", {'\xE0', 0xFA8072}},
+    {SupplyType::BottleOfAle, "Bottle of ale", 1, 1, 10, 2, 0, "Drank some ale.", {'\xE5', 0x9ACD32}},
+    {SupplyType::Bread, "Bread", 1, 1, 5, 0, 0, "Ate some bread.", {'\xF7', 0xF0FFF0}},
+    {SupplyType::SomeCoins, "Some coins", 0, 0, 0, 0, 2, "", {'\x93', 0xFFD700}},
+    {SupplyType::BagOfCoins, "Bag of coins", 0, 0, 0, 0, 5, "", {'\x93', 0xFFD700}},
 }};
 
 // worthBound caps the random part of the experience an evaluation pays. A
@@ -288,8 +301,8 @@ struct LightRow {
 inline constexpr std::uint32_t kLightColor = 0xFFFF00;
 
 inline constexpr std::array<LightRow, 2> kLights{{
-    {51, "Lantern", 10, 2, 2, '\xE8'},
-    {52, "Torch", 5, 1, 1, '\x9D'},
+    {LightType::Lantern, "Lantern", 10, 2, 2, '\xE8'},
+    {LightType::Torch, "Torch", 5, 1, 1, '\x9D'},
 }};
 
 struct AmmunitionRow {
@@ -305,33 +318,40 @@ inline constexpr std::array<AmmunitionRow, 3> kAmmunition{{
     {AmmunitionType::Pebbles, "Pebbles", {'\xA7', 0xF4A460}},
 }};
 
-// Every scroll is called "Scroll" until it is evaluated.
+// Every scroll is called "Scroll" until it is evaluated. Most raise a skill;
+// the others do what their names say.
+struct ScrollRow {
+    std::int32_t typeId;
+    std::string_view name;
+    std::int32_t Player::*raisedSkill = nullptr;
+};
+
 inline constexpr std::string_view kScrollName = "Scroll";
 inline constexpr std::int32_t kScrollWeight = 0;
 inline constexpr MapLook kScrollLook{'\xEE', 0x964514};
-inline constexpr std::array<NamedType, 22> kScrolls{{
-    {1001, "Scroll of Healing"},
-    {1002, "Scroll of Melee"},
-    {1003, "Scroll of Dodge"},
-    {1004, "Scroll of Scan"},
-    {1005, "Scroll of Sword"},
-    {1006, "Scroll of Axe"},
-    {1007, "Scroll of Spear"},
-    {1008, "Scroll of Mace"},
-    {1009, "Scroll of Flail"},
-    {1010, "Scroll of Bow"},
-    {1011, "Scroll of Crossbow"},
-    {1012, "Scroll of Shield"},
-    {1013, "Scroll of Combat Aware"},
-    {1014, "Scroll of Improve Stealth"},
-    {1015, "Scroll of Improve Search"},
-    {1016, "Scroll of Improve Disarm"},
-    {1017, "Scroll of Improve Picklock"},
-    {1018, "Scroll of Improve Read Ancient"},
-    {1019, "Scroll of Improve Eval"},
-    {1020, "Scroll of Improve Use Magic"},
-    {1021, "Scroll of Lift Curse"},
-    {1022, "Scroll of Teleport"},
+inline constexpr std::array<ScrollRow, 22> kScrolls{{
+    {ScrollType::Healing, "Scroll of Healing"},
+    {1002, "Scroll of Melee", &Player::meleeCombat},
+    {1003, "Scroll of Dodge", &Player::dodge},
+    {1004, "Scroll of Scan", &Player::scan},
+    {1005, "Scroll of Sword", &Player::sword},
+    {1006, "Scroll of Axe", &Player::axe},
+    {1007, "Scroll of Spear", &Player::spear},
+    {1008, "Scroll of Mace", &Player::mace},
+    {1009, "Scroll of Flail", &Player::flail},
+    {1010, "Scroll of Bow", &Player::bow},
+    {1011, "Scroll of Crossbow", &Player::crossbow},
+    {1012, "Scroll of Shield", &Player::shield},
+    {1013, "Scroll of Combat Aware", &Player::combatAwareness},
+    {1014, "Scroll of Improve Stealth", &Player::stealth},
+    {1015, "Scroll of Improve Search", &Player::search},
+    {1016, "Scroll of Improve Disarm", &Player::disarmTrap},
+    {1017, "Scroll of Improve Picklock", &Player::picklock},
+    {1018, "Scroll of Improve Read Ancient", &Player::readAncient},
+    {1019, "Scroll of Improve Eval", &Player::evaluateMagicItem},
+    {1020, "Scroll of Improve Use Magic", &Player::useMagicItem},
+    {ScrollType::LiftCurse, "Scroll of Lift Curse"},
+    {ScrollType::Teleport, "Scroll of Teleport"},
 }};
 
 // The six quest items: the depth each lies on until found, the Player flag that
@@ -367,13 +387,20 @@ const catalog::WeaponRow* weaponRow(int typeId);
 const catalog::ArmorRow* armorRow(int typeId);   // 701..707
 const catalog::ArmorRow* shieldRow(int typeId);  // 801..807
 const catalog::LightRow* lightRow(int typeId);
+const catalog::ScrollRow* scrollRow(int typeId);
 bool isFood(int typeId);
+bool isCoins(int typeId);
 
 // The Player field a jewel bonus of this kind changes, nullptr outside 1..31.
 std::int32_t Player::*bonusKindField(int code);
 std::string_view bonusKindLabel(int code);  // empty outside 1..31
 // The ammunition type a weapon shoots, 0 when it is no launcher.
 int ammunitionForLauncher(int weaponTypeId);
+// Monster gear numbers its copies of the player's weapons and armors in catalog order.
+inline constexpr std::int32_t kFirstMonsterWeapon = 4001;
+inline constexpr std::int32_t kLastMonsterWeapon = kFirstMonsterWeapon + std::int32_t{catalog::kWeapons.size()} - 1;
+inline constexpr std::int32_t kFirstMonsterArmor = 3001;
+inline constexpr std::int32_t kLastMonsterArmor = kFirstMonsterArmor + std::int32_t{catalog::kArmors.size()} - 1;
 // The player type a piece of monster gear stands for: weapon 4001..4049 is
 // 601..649, armor 3001..3007 is 701..707; 0 for natural attacks, hides and the rest.
 int playerCounterpart(const Item& item);

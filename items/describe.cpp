@@ -155,6 +155,9 @@ std::string potionEffectName(const Item& item) {
     return std::string(item.props[word::potion::cursed] == 1 ? row->cursed : row->uncursed);
 }
 
-std::string scrollTitle(const Item& item) { return nameFrom(catalog::kScrolls, item.typeId); }
+std::string scrollTitle(const Item& item) {
+    const catalog::ScrollRow* row = scrollRow(item.typeId);
+    return row != nullptr ? std::string(row->name) : std::string{};
+}
 
 std::string weaponSkillName(const Item& item) { return nameFrom(catalog::kWeaponSkills, item.props[word::weapon::skill]); }

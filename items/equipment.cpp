@@ -212,12 +212,6 @@ constexpr std::array<UncurseRule, 6> kUncurseRules{{
 
 // ---- scrolls ----
 
-constexpr std::int32_t kHealingScroll = 1001;
-// The skill scrolls follow the skills in record order.
-constexpr std::int32_t kFirstSkillScroll = 1002, kLastSkillScroll = 1020;
-constexpr std::int32_t kLiftCurseScroll = 1021, kTeleportScroll = 1022;
-static_assert(kLastSkillScroll - kFirstSkillScroll + 1 == static_cast<std::int32_t>(kSkills.size()));
-
 bool isTeleportTarget(int x, int y) {
     const int i = cellIndex(x, y);
     return isOpenGround(level.tiles[i]) && level.hiddenRoom[i] == 0 && isMonsterAt(x, y) == 0;
@@ -234,13 +228,14 @@ void teleport() {
 void applyScroll(const Item& scroll) {
     const std::int32_t type = scroll.typeId;
     const std::int32_t modifier = scroll.props[word::scroll::modifier];
-    if (type == kHealingScroll) {
+    const catalog::ScrollRow* row = scrollRow(type);
+    if (type == ScrollType::Healing) {
         healUpTo(player.hitPoints, modifier, player.maxHitPoints);
-    } else if (type >= kFirstSkillScroll && type <= kLastSkillScroll) {
-        addHeld(player.*kSkills[static_cast<std::size_t>(type - kFirstSkillScroll)].field, modifier);
-    } else if (type == kLiftCurseScroll) {
+    } else if (row != nullptr && row->raisedSkill != nullptr) {
+        addHeld(player.*row->raisedSkill, modifier);
+    } else if (type == ScrollType::LiftCurse) {
         liftCurses();
-    } else if (type == kTeleportScroll) {
+    } else if (type == ScrollType::Teleport) {
         teleport();
     }
 }

@@ -15,61 +15,66 @@
 
 namespace {
 
+// The monsters' own gear: natural hides and natural attacks.
+constexpr std::int32_t kHide = 3008, kScales = 3009, kEnergy = 3010, kFur = 3011, kFeather = 3012, kRock = 3013;
+constexpr std::int32_t kBite = 4050, kClaw = 4051, kFist = 4052, kSpore = 4053;
+constexpr std::int32_t kTeeth = 4054, kSting = 4055, kFlame = 4056, kMagic = 4057;
+
 constexpr std::int32_t D = kDrawnGear, W = kRangeByWeapon;
 
 constexpr std::array<MonsterTypeRow, kLastMonsterType - kFirstMonsterType + 1> kMonsterTypes{{
     {2001, "Dark Angel", 'A', 0x808069, D, D, true, W, true},
-    {2002, "Giant Bat", 'B', 0xC0C0C0, 3011, 4050, false, W, false},
-    {2003, "Giants Scorpion", 'C', 0xFFDEAD, 3009, 4055, false, W, false},
-    {2004, "Dragon", 'D', 0x00C957, 3009, 4056, false, W, true, "Vosk the Dragon"},
+    {2002, "Giant Bat", 'B', 0xC0C0C0, kFur, kBite, false, W, false},
+    {2003, "Giants Scorpion", 'C', 0xFFDEAD, kScales, kSting, false, W, false},
+    {2004, "Dragon", 'D', 0x00C957, kScales, kFlame, false, W, true, "Vosk the Dragon"},
     {2005, "Elf Warrior", 'E', 0xFF7D40, D, D, true, W, false},
-    {2006, "Wisp", 'F', 0xF5DEB3, 3010, 4057, false, 6, true},
+    {2006, "Wisp", 'F', 0xF5DEB3, kEnergy, kMagic, false, 6, true},
     {2007, "Giant", 'G', 0xFF7D40, D, D, true, W, false},
-    {2008, "Harpy", 'H', 0xB0171F, 3008, 4051, false, W, false},
-    {2009, "Incubus", 'I', 0xD2B48C, 3010, D, true, W, false},
-    {2010, "Jade Golem", 'J', 0x7CFC00, 3013, 4052, false, W, false},
-    {2011, "Kraken", 'K', 0xFFD700, 3008, 4051, false, W, false},
-    {2012, "Lamia", 'L', 0xFF7D40, 3011, 4050, false, W, false},
-    {2013, "Manticore", 'M', 0xE38217, 3009, 4055, false, W, false},
+    {2008, "Harpy", 'H', 0xB0171F, kHide, kClaw, false, W, false},
+    {2009, "Incubus", 'I', 0xD2B48C, kEnergy, D, true, W, false},
+    {2010, "Jade Golem", 'J', 0x7CFC00, kRock, kFist, false, W, false},
+    {2011, "Kraken", 'K', 0xFFD700, kHide, kClaw, false, W, false},
+    {2012, "Lamia", 'L', 0xFF7D40, kFur, kBite, false, W, false},
+    {2013, "Manticore", 'M', 0xE38217, kScales, kSting, false, W, false},
     {2014, "Naga", 'N', 0xA39480, D, D, true, W, false},
     {2015, "Ogre", 'O', 0xFF7D40, D, D, true, W, false},
-    {2016, "Phantom Fungus", 'P', 0x6EFF70, 3011, 4053, false, W, false, "Brel the Phantom Fungus"},
-    {2017, "Quorn", 'Q', 0xAFEEEE, 3012, 4057, false, 4, true},
-    {2018, "Rock Golem", 'R', 0x733D1A, 3013, 4052, false, W, false},
+    {2016, "Phantom Fungus", 'P', 0x6EFF70, kFur, kSpore, false, W, false, "Brel the Phantom Fungus"},
+    {2017, "Quorn", 'Q', 0xAFEEEE, kFeather, kMagic, false, 4, true},
+    {2018, "Rock Golem", 'R', 0x733D1A, kRock, kFist, false, W, false},
     {2019, "Skeleton", 'S', 0xFDF5E6, D, D, true, W, false},
     {2020, "Troll", 'T', 0xFF7D40, D, D, true, W, false, "Tarsk the Troll"},
     {2021, "Uruk", 'U', 0x7FFFD4, D, D, true, W, false},
-    {2022, "Vampire", 'V', 0x964514, 3010, 4050, false, W, true},
-    {2023, "Wombat", 'W', 0xFFA812, 3011, 4051, false, W, false, "Ruvo the Wombat"},
+    {2022, "Vampire", 'V', 0x964514, kEnergy, kBite, false, W, true},
+    {2023, "Wombat", 'W', 0xFFA812, kFur, kClaw, false, W, false, "Ruvo the Wombat"},
     {2024, "Xerth", 'X', 0x2E0854, D, D, true, W, false},
-    {2025, "Yeek", 'Y', 0xE3CF57, 3011, 4050, false, W, false},
+    {2025, "Yeek", 'Y', 0xE3CF57, kFur, kBite, false, W, false},
     {2026, "Zombie", 'Z', 0xE38217, D, D, true, W, true},
-    {2027, "Flame Angel", 'a', 0xFFFFE0, 3010, D, true, W, true, "Vyxa the Flame Angel"},
-    {2028, "WereBear", 'b', 0xDB2929, 3008, 4050, false, W, true},
-    {2029, "Giant Centipede", 'c', 0xB8860B, 3009, 4055, false, W, false},
+    {2027, "Flame Angel", 'a', 0xFFFFE0, kEnergy, D, true, W, true, "Vyxa the Flame Angel"},
+    {2028, "WereBear", 'b', 0xDB2929, kHide, kBite, false, W, true},
+    {2029, "Giant Centipede", 'c', 0xB8860B, kScales, kSting, false, W, false},
     {2030, "Demon Spawn", 'd', 0xFF6347, D, D, true, W, true},
-    {2031, "Elemental", 'e', 0xFF030D, 3010, 4057, false, 8, true},
-    {2032, "Flame Golem", 'f', 0xFFA812, 3013, 4056, false, 10, true},
+    {2031, "Elemental", 'e', 0xFF030D, kEnergy, kMagic, false, 8, true},
+    {2032, "Flame Golem", 'f', 0xFFA812, kRock, kFlame, false, 10, true},
     {2033, "Golem", 'g', 0x3B5E2B, D, D, true, W, false},
     {2034, "Hobgoblin", 'h', 0x8A3324, D, D, true, W, false},
     {2035, "Interloper", 'i', 0xFF7D40, D, D, true, W, false},
-    {2036, "Roving Jelly", 'j', 0xDDA0DD, 3011, 4053, false, 4, false},
+    {2036, "Roving Jelly", 'j', 0xDDA0DD, kFur, kSpore, false, 4, false},
     {2037, "Kobold", 'k', 0xDB7093, D, D, true, W, false},
     {2038, "Lich", 'l', 0xFF7D40, D, D, true, W, false},
-    {2039, "Mage", 'm', 0xFF7D40, 3010, 4057, false, 10, true},
+    {2039, "Mage", 'm', 0xFF7D40, kEnergy, kMagic, false, 10, true},
     {2040, "Nazgul", 'n', 0x778899, D, D, true, W, true},
     {2041, "Orc", 'o', 0xFF6103, D, D, true, W, false},
-    {2042, "Pulsing Eye", 'p', 0xFFA07A, 3009, 4056, false, 6, false},
+    {2042, "Pulsing Eye", 'p', 0xFFA07A, kScales, kFlame, false, 6, false},
     {2043, "Twin-Head", 'q', 0xFF7D40, D, D, true, W, false},
     {2044, "Rogue", 'r', 0xFF7D40, D, D, true, W, false},
     {2045, "Shurik", 's', 0x91219E, D, D, true, W, false},
-    {2046, "Giant Tarantula", 't', 0x808A87, 3008, 4055, false, W, false},
-    {2047, "Giant Beetle", 'u', 0xF0E68C, 3009, 4050, false, W, false},
+    {2046, "Giant Tarantula", 't', 0x808A87, kHide, kSting, false, W, false},
+    {2047, "Giant Beetle", 'u', 0xF0E68C, kScales, kBite, false, W, false},
     {2048, "Varghoul", 'v', 0xF0F8FF, D, D, true, W, true},
-    {2049, "Wraith", 'w', 0x385E0F, 3010, 4057, false, 10, true},
-    {2050, "Xorn", 'x', 0xE3701A, 3012, D, true, W, false},
-    {2051, "Yekki", 'y', 0xFFFACD, 3011, 4051, false, W, false},
-    {2052, "Griffon", 'z', 0x0AC92B, 3012, 4050, false, W, false},
+    {2049, "Wraith", 'w', 0x385E0F, kEnergy, kMagic, false, 10, true},
+    {2050, "Xorn", 'x', 0xE3701A, kFeather, D, true, W, false},
+    {2051, "Yekki", 'y', 0xFFFACD, kFur, kClaw, false, W, false},
+    {2052, "Griffon", 'z', 0x0AC92B, kFeather, kBite, false, W, false},
 }};
 
 constexpr bool typesInOrder() {
@@ -99,12 +104,12 @@ constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
     {3005, "Chain Armor", kFromCounterpart},
     {3006, "Scale Armor", kFromCounterpart},
     {3007, "Plate Armor", kFromCounterpart},
-    {3008, "Hide Armor", 3},
-    {3009, "Scales Armor", 4},
-    {3010, "Energy Armor", 9},
-    {3011, "Fur Armor", 1},
-    {3012, "Feather Armor", 2},
-    {3013, "Rock Armor", 10},
+    {kHide, "Hide Armor", 3},
+    {kScales, "Scales Armor", 4},
+    {kEnergy, "Energy Armor", 9},
+    {kFur, "Fur Armor", 1},
+    {kFeather, "Feather Armor", 2},
+    {kRock, "Rock Armor", 10},
 }};
 
 // A damage cap of kCapByStrength is the wielder's strength / 4.
@@ -117,14 +122,14 @@ struct NaturalAttackRow {
 };
 
 constexpr std::array<NaturalAttackRow, 8> kNaturalAttacks{{
-    {4050, "Bite", 20},
-    {4051, "Claw", 10},
-    {4052, "Fist", kCapByStrength},
-    {4053, "Spore", 5},
-    {4054, "Teeth", 25},
-    {4055, "Sting", 35},
-    {4056, "Flame", 40},
-    {4057, "Magic", 50},
+    {kBite, "Bite", 20},
+    {kClaw, "Claw", 10},
+    {kFist, "Fist", kCapByStrength},
+    {kSpore, "Spore", 5},
+    {kTeeth, "Teeth", 25},
+    {kSting, "Sting", 35},
+    {kFlame, "Flame", 40},
+    {kMagic, "Magic", 50},
 }};
 
 // A tenth of a draw from 1..t, as every monster bonus is sized.
@@ -161,16 +166,17 @@ void rollAttributes(Monster& m, int t) {
 void equipMonster(int slot, const MonsterTypeRow& type) {
     Monster& m = monsterSlot(slot);
     m.armor.category = ItemCategory::Armor;
-    m.armor.typeId = type.armor != kDrawnGear ? type.armor : randomRange(3001, 3013);
+    m.armor.typeId = type.armor != kDrawnGear ? type.armor
+                                              : randomRange(kMonsterArmor.front().typeId, kMonsterArmor.back().typeId);
     generateMonsterArmor(m.armor);
 
     m.weapon.category = ItemCategory::Weapon;
-    m.weapon.typeId = type.weapon != kDrawnGear ? type.weapon : randomRange(4001, 4049);
+    m.weapon.typeId = type.weapon != kDrawnGear ? type.weapon : randomRange(kFirstMonsterWeapon, kLastMonsterWeapon);
     generateMonsterWeapon(m.weapon, m);
 
     if (type.shieldIfOneHanded && m.weapon.props[word::weapon::hands] == 1) {
         m.shield.category = ItemCategory::Shield;
-        m.shield.typeId = randomRange(801, 807);
+        m.shield.typeId = randomTypeId(ItemCategory::Shield);
         generateMonsterShield(m.shield);
     }
 
@@ -332,7 +338,7 @@ void generateMonsterSupplies(int slot) {
         m.attackRange = launcher->monsterRange;
     } else {
         m.supplies.category = ItemCategory::Supply;
-        m.supplies.typeId = randomRange(101, 105);
+        m.supplies.typeId = randomTypeId(ItemCategory::Supply);
         generateSupply(m.supplies);
         m.attackRange = 1;
     }

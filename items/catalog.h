@@ -238,15 +238,22 @@ inline constexpr std::array<WeaponRow, 49> kWeapons{{
     {649, "Barrel Crossbow", 2, 16, 180, WeaponSkill::Crossbow, 6, '\xE6', AmmunitionType::Bolts, 8},
 }};
 
-inline constexpr std::array<NamedType, 8> kWeaponSkills{{
-    {WeaponSkill::Melee, "Melee"},
-    {WeaponSkill::Sword, "Sword"},
-    {WeaponSkill::Axe, "Axe"},
-    {WeaponSkill::Spear, "Spear"},
-    {WeaponSkill::Mace, "Mace"},
-    {WeaponSkill::Flail, "Flail"},
-    {WeaponSkill::Bow, "Bow"},
-    {WeaponSkill::Crossbow, "Crossbow"},
+// A weapon's skill code: its name and the Player skill that fights with it.
+struct WeaponSkillRow {
+    std::int32_t code;
+    std::string_view name;
+    std::int32_t Player::*skill;
+};
+
+inline constexpr std::array<WeaponSkillRow, 8> kWeaponSkills{{
+    {WeaponSkill::Melee, "Melee", &Player::meleeCombat},
+    {WeaponSkill::Sword, "Sword", &Player::sword},
+    {WeaponSkill::Axe, "Axe", &Player::axe},
+    {WeaponSkill::Spear, "Spear", &Player::spear},
+    {WeaponSkill::Mace, "Mace", &Player::mace},
+    {WeaponSkill::Flail, "Flail", &Player::flail},
+    {WeaponSkill::Bow, "Bow", &Player::bow},
+    {WeaponSkill::Crossbow, "Crossbow", &Player::crossbow},
 }};
 
 // Armor and shields of one row share class, strength and weight.

@@ -123,10 +123,6 @@ constexpr std::array<PotionEffectNames, 7> kPotionEffectNames{{
     {PotionEffect::HitPoints, "Health", "Damage"},
 }};
 
-std::string nameFrom(const auto& table, int typeId) {
-    const catalog::NamedType* row = rowWhere(table, &catalog::NamedType::typeId, typeId);
-    return row != nullptr ? std::string(row->name) : std::string{};
-}
 
 }  // namespace
 
@@ -160,4 +156,7 @@ std::string scrollTitle(const Item& item) {
     return row != nullptr ? std::string(row->name) : std::string{};
 }
 
-std::string weaponSkillName(const Item& item) { return nameFrom(catalog::kWeaponSkills, item.props[word::weapon::skill]); }
+std::string weaponSkillName(const Item& item) {
+    const auto* row = rowWhere(catalog::kWeaponSkills, &catalog::WeaponSkillRow::code, item.props[word::weapon::skill]);
+    return row != nullptr ? std::string(row->name) : std::string{};
+}

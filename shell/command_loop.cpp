@@ -212,9 +212,44 @@ const std::array<Command, 36> kCommands{{
     {"6", cheatStrength},
 }};
 
+// What the help screen lists of the keys above, column by column in the order it
+// prints them, in the game's own words.
+constexpr std::array<std::string_view, 19> kHelpLeftLines{
+    "Esc : Exit program",
+    "Arrows/Numpad: Move character",
+    "+ : Increase music volume",
+    "- : Decrease music volume",
+    "< : Ascend staircase",
+    "> : Descend staircase",
+    "? : Show commands",
+    "b : Bash door",
+    "c : Scan",
+    "d : Dodge",
+    "g : Get item",
+    "i : Inventory",
+    "o : Open door",
+    "p : Print character stats",
+    "s : Search for traps & secrets",
+    "t : Target projectile weapon",
+    "v : Improve chracter",
+    "z : Zap a wand",
+    "x : Expnad mini-map",
+};
+constexpr std::array<std::string_view, 6> kHelpRightLines{
+    "D : Disarm trap",
+    "H : Toggle health bars",
+    "Q : Quit Game",
+    "R : Load Game",
+    "S : Toggle sound effects",
+    "W : Save game",
+};
+constexpr std::array<HelpColumn, 2> kHelpColumns{{{2, kHelpLeftLines}, {36, kHelpRightLines}}};
+
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
+
+std::span<const HelpColumn> helpColumns() { return kHelpColumns; }
 
 void dispatchCommand(const std::string& keyText) {
     if (keyText.empty()) return;

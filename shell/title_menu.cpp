@@ -8,6 +8,7 @@
 
 #include "display/messages.h"
 #include "display/pictures.h"
+#include "shell/command_loop.h"
 #include "shell/screen.h"
 
 namespace {
@@ -29,39 +30,7 @@ constexpr std::array<MenuEntry, 3> kMenuEntries{{
     {kMenuQuit, 14, 'q', " (Q)uit Game "},
 }};
 
-// The help lines, printed on every other row from row 4.
-constexpr int kHelpLeftColumn = 2;
-constexpr std::array<std::string_view, 19> kHelpLeftLines{
-    "Esc : Exit program",
-    "Arrows/Numpad: Move character",
-    "+ : Increase music volume",
-    "- : Decrease music volume",
-    "< : Ascend staircase",
-    "> : Descend staircase",
-    "? : Show commands",
-    "b : Bash door",
-    "c : Scan",
-    "d : Dodge",
-    "g : Get item",
-    "i : Inventory",
-    "o : Open door",
-    "p : Print character stats",
-    "s : Search for traps & secrets",
-    "t : Target projectile weapon",
-    "v : Improve chracter",
-    "z : Zap a wand",
-    "x : Expnad mini-map",
-};
-constexpr int kHelpRightColumn = 36;
-constexpr std::array<std::string_view, 6> kHelpRightLines{
-    "D : Disarm trap",
-    "H : Toggle health bars",
-    "Q : Quit Game",
-    "R : Load Game",
-    "S : Toggle sound effects",
-    "W : Save game",
-};
-
+// Every other row from row 4.
 void printHelpColumn(int column, std::span<const std::string_view> lines) {
     int row = 4;
     for (const std::string_view line : lines) {
@@ -144,8 +113,7 @@ void showHelpScreen() {
     clearScreen();
     printCentered(2, "Gravemire Commands");
     setColor(color::White, color::Black);
-    printHelpColumn(kHelpLeftColumn, kHelpLeftLines);
-    printHelpColumn(kHelpRightColumn, kHelpRightLines);
+    for (const HelpColumn& c : helpColumns()) printHelpColumn(c.column, c.lines);
     printCentered(59, "Press any key to continue.");
     waitAnyKey();
 }

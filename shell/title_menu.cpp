@@ -10,6 +10,7 @@
 #include "display/pictures.h"
 #include "shell/command_loop.h"
 #include "shell/screen.h"
+#include "state/table.h"
 
 namespace {
 
@@ -52,18 +53,16 @@ int rowAbove(int row) { return row == kMenuEntries.front().row ? kMenuEntries.ba
 int rowBelow(int row) { return row == kMenuEntries.back().row ? kMenuEntries.front().row : row + 2; }
 
 int choiceOnRow(int row) {
-    for (const MenuEntry& entry : kMenuEntries)
-        if (entry.row == row) return entry.choice;
-    return kMenuNewGame;
+    const MenuEntry* entry = rowWhere(kMenuEntries, &MenuEntry::row, row);
+    return entry != nullptr ? entry->choice : kMenuNewGame;
 }
 
 // The entry whose letter was typed, in either case, or 0.
 int choiceOfLetter(const std::string& keyText) {
     if (keyText.size() != 1) return 0;
     const char typed = keyText[0] >= 'A' && keyText[0] <= 'Z' ? static_cast<char>(keyText[0] - 'A' + 'a') : keyText[0];
-    for (const MenuEntry& entry : kMenuEntries)
-        if (entry.letter == typed) return entry.choice;
-    return 0;
+    const MenuEntry* entry = rowWhere(kMenuEntries, &MenuEntry::letter, typed);
+    return entry != nullptr ? entry->choice : 0;
 }
 
 }  // namespace

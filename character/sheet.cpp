@@ -109,7 +109,7 @@ void improveAttribute(const AttributeRow& attribute) {
         showNotice(std::string(attribute.label) + " is already at max amount.");
         return;
     }
-    raiseStat(player.*attribute.field, 1);
+    addHeld(player.*attribute.field, 1);
     player.experience -= kAttributeCost;
     if (attribute.afterRaise != nullptr) attribute.afterRaise();
     drawImprovementScreen();
@@ -121,7 +121,7 @@ void improveSkill(const SkillRow& skill) {
                    " xp to upgrade. Press any key.");
         return;
     }
-    raiseStat(player.*skill.field, skillGain(player.*skill.field));
+    addHeld(player.*skill.field, skillGain(player.*skill.field));
     player.experience -= skill.cost;
     drawImprovementScreen();
 }

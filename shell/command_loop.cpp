@@ -6,7 +6,6 @@
 #include "actions/doors_traps.h"
 #include "actions/movement.h"
 #include "actions/targeting.h"
-#include "character/attributes.h"
 #include "character/sheet.h"
 #include "display/map_view.h"
 #include "display/maps.h"
@@ -167,9 +166,8 @@ void cheatStrength(const std::string&) {
     if (settings.cheatMode == 0) return;
     postMessage("Increasing strength.");
     // Pressed often enough, the sums would overflow; they stop at the largest int instead.
-    raiseStat(player.strength, 10);
-    player.maxHitPoints = player.endurance;
-    raiseStat(player.maxHitPoints, player.strength);
+    addHeld(player.strength, 10);
+    player.maxHitPoints = heldToInt32(std::int64_t{player.endurance} + player.strength);
     refreshView();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "display/maps.h"
@@ -184,23 +183,16 @@ void drawPlayer() {
 
 constexpr int kQuestExperience = 1000, kQuestModifier = 10;
 
-// Sums are held at the ends of int32: a save file may carry any values.
-void addTo(std::int32_t& field, std::int32_t amount) {
-    field = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{field} + amount,
-                                                               std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
-}
-
 void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
     player.*reward.found = 1;
     gainExperience(kQuestExperience);
-    addTo(player.*reward.rewarded, kQuestModifier);
+    addHeld(player.*reward.rewarded, kQuestModifier);  // on top of whatever worn jewels add
     item.category = ItemCategory::Empty;  // the rest of the record is left as it lay
 }
 
 void pickUpCoins(Item& item) {
     const std::int32_t coins = item.props[word::supply::quantity];
-    addTo(player.coins, coins);
+    addHeld(player.coins, coins);  // coins pile up without limit in a long game
     gainExperience(coins);
     clearItem(item);
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 #include "state/records.h"
 #include "state/rolls.h"
@@ -34,12 +33,6 @@ constexpr std::array<Position, 8> kNoiseOrder{{
     {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
 }};
 
-// Sums of record fields are taken wide: a damaged save must not overflow them.
-int clampToInt(std::int64_t n) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
 
 int blocksSight(int x, int y) {
@@ -55,9 +48,9 @@ int lineOfSight(int x1, int y1, int x2, int y2) {
 }
 
 int visionRadius() {
-    std::int64_t r = static_cast<std::int64_t>(player.vision) + player.visionMod;
+    int r = player.vision + player.visionMod;
     if (player.lightSlot.category == ItemCategory::Light) r += player.lightSlot.props[word::light::lightRadius];
-    return clampToInt(r);
+    return r;
 }
 
 int sightSquareRadius() {
@@ -100,7 +93,7 @@ void burnLight() {
 }
 
 int noiseStrength(int base) {
-    std::int64_t n = static_cast<std::int64_t>(base) + 8;
+    int n = base + 8;
     for (const NoisySlot& s : kNoisySlots) {
         const Item& item = player.*s.slot;
         if (item.category == s.category) n += itemWeight(item);
@@ -109,8 +102,8 @@ int noiseStrength(int base) {
         const Item& item = player.inventory[slot];
         if (item.category > 0) n += itemWeight(item);
     }
-    if (player.quiet != 0) return roundHalfEven(static_cast<double>(clampToInt(n)) / 2.0);
-    return clampToInt(n);
+    if (player.quiet != 0) return roundHalfEven(n / 2.0);
+    return n;
 }
 
 void makeNoise(int x, int y, int strength) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "items/catalog.h"
@@ -137,22 +136,16 @@ int tenthOfThreatDraw(int t) { return roundHalfEven(randomRange(1, t) / 10.0); }
 
 int levelPercent() { return 4 * level.levelNumber; }
 
-// A saved player can hold attributes at the ends of the int range; a monster's
-// share and its hit points are held to that range instead of overflowing.
-double heldToInt(double value) {
-    return std::clamp(value, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                      static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-}
-
 int drawnAttribute(int playerAttribute, int t) {
     const int a = randomRange(1, playerAttribute);
     const int b = randomRange(1, t);
-    return roundHalfEven(heldToInt(a + b / 10.0));
+    return roundHalfEven(a + b / 10.0);
 }
 
+// A monster's attributes follow the player's, which have no upper limit in a
+// long game, so its health is summed wide and held at the int32 ends.
 int sumOfHealth(const Monster& m) {
-    const double sum = static_cast<double>(m.strength) + m.endurance + m.strengthMod + m.enduranceMod;
-    return static_cast<int>(heldToInt(sum));
+    return heldToInt32(std::int64_t{m.strength} + m.endurance + m.strengthMod + m.enduranceMod);
 }
 
 void rollAttributes(Monster& m, int t) {

@@ -1,7 +1,6 @@
 #include "monsters/turns.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -127,9 +126,6 @@ MonsterAction unawareTurn(int slot) {
     return wander(slot);
 }
 
-// The noise as a whole number; a value beyond any int (only a damaged record) is held at the top.
-double roundedNoise(double noise) { return noise >= INT_MAX ? INT_MAX : roundHalfEven(noise); }
-
 }  // namespace
 
 MonsterAction monsterTurn(int slot) {
@@ -198,7 +194,7 @@ Position followNoise(int x, int y) {
         if (!onMap(c.x, c.y)) continue;
         const double noise = level.noise[cellIndex(c.x, c.y)];
         if (noise > 0.0 && noise > v && monsterCanEnter(c.x, c.y)) {
-            v = roundedNoise(noise);
+            v = roundHalfEven(noise);
             best = c;
         }
     }

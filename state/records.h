@@ -264,10 +264,10 @@ void resetRecords();
 
 // Adds a heal (or, when negative, a harm) to hitPoints, never past maximum (a
 // value already above it drops to it). Summed wide and held at the int32 ends:
-// hit points from a save may sit at either end.
+// maximum hit points and blows grow without limit in a long game.
 void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum);
 // Adds to the player's experience and total experience, each held at the ends
-// of int32: a save file may carry any values.
+// of int32, which a long game can reach.
 void gainExperience(int amount);
 
 // A wide sum brought back into int32, held at its ends: long play (experience,

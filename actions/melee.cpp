@@ -38,10 +38,6 @@ int roundedTenthsPlus(std::int64_t tenthsPart, std::int64_t whole) {
 
 bool holds(const Item& item, std::int32_t category) { return item.category == category; }
 
-bool standsInWater() {
-    return onMap(player.x, player.y) && level.tiles[cellIndex(player.x, player.y)] == TileCode::Water;
-}
-
 std::int64_t strengthSum() { return wide(player.strengthMod) + player.strength; }
 
 // One blow: the strike, a kill, and the noise that every blow makes.
@@ -140,7 +136,7 @@ int playerToHit(const Item& weapon) {
     // An unevaluated weapon's modifiers, good or bad, do not count.
     if (weapon.props[word::weapon::evaluated] == 1) v += weapon.props[word::weapon::toHitMod];
     if (player.dodging != 0) v -= kStancePenalty;
-    if (standsInWater()) v -= kStancePenalty;
+    if (playerInWater()) v -= kStancePenalty;
     return atLeastOne(v);
 }
 

@@ -99,19 +99,16 @@ void moveTo(int x, int y) {
         attack(slot);
         return;
     }
-    // The outer ring is always rock; a damaged save that lost it still ends at the edge.
-    if (onMap(x, y)) {
-        const int i = cellIndex(x, y);
-        const std::int32_t tile = level.tiles[i];
-        if (isClosedDoor(tile)) {
-            if (level.doors[i].locked != 0) {
-                postMessage("Door is locked.");
-            } else {
-                openDoor(x, y);
-            }
-        } else if (!isSolid(tile)) {
-            stepOnto(x, y);
+    const int i = cellIndex(x, y);
+    const std::int32_t tile = level.tiles[i];
+    if (isClosedDoor(tile)) {
+        if (level.doors[i].locked != 0) {
+            postMessage("Door is locked.");
+        } else {
+            openDoor(x, y);
         }
+    } else if (!isSolid(tile)) {
+        stepOnto(x, y);
     }
     regenerate();
 }

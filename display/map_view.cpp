@@ -58,9 +58,6 @@ const catalog::MapLook* lookOfCode(int code) {
 class SightSquare {
 public:
     void survey() {
-        left_ = top_ = 0;
-        right_ = bottom_ = -1;
-        if (!onMap(player.x, player.y)) return;  // every line would start in rock
         const int r = sightSquareRadius();
         left_ = std::max(0, player.x - r);
         right_ = std::min(kMapSize - 1, player.x + r);
@@ -175,7 +172,6 @@ void drawMapView() {
 }
 
 void drawPlayer() {
-    if (!onMap(player.x, player.y)) return;
     setColor(playerColor(player.hitPoints, player.maxHitPoints), color::Black);
     locate(player.y - viewTop(player.y) + 1, player.x + 1);
     print(std::string_view(&kPlayerGlyph, 1));
@@ -257,7 +253,6 @@ std::uint32_t monsterColor(int typeId) {
 }
 
 void announceCell() {
-    if (!onMap(player.x, player.y)) return;
     const int i = cellIndex(player.x, player.y);
     Item& item = level.floorItems[i];
     if (item.category > 0) {

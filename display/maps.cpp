@@ -145,7 +145,7 @@ void drawMap(const MapLayout& m) {
     static MapPicture<Scale, Half> picture;
     fillBox(m.frameLeft, m.frameTop, m.frameRight, m.frameBottom, kFrame);
     picture.draw(m.originX - Half, m.originY - Half);
-    if (onMap(player.x, player.y)) square(m.originX + Scale * player.x, m.originY + Scale * player.y, Half, kPlayerSquare);
+    square(m.originX + Scale * player.x, m.originY + Scale * player.y, Half, kPlayerSquare);
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ void plotMapCell(int scale, int x, int y, int ox, int oy, int half) {
         const std::uint32_t color = topSquareColor(x, y);
         if (color != kNoSquare) square(ox + scale * x, oy + scale * y, half, color);
     }
-    if (onMap(player.x, player.y)) square(ox + scale * player.x, oy + scale * player.y, half, kPlayerSquare);
+    square(ox + scale * player.x, oy + scale * player.y, half, kPlayerSquare);
 }
 
 void drawMiniMap() { drawMap<kMiniMap.scale, kMiniMap.half>(kMiniMap); }

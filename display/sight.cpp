@@ -36,8 +36,6 @@ constexpr std::array<Position, 8> kNoiseOrder{{
 }  // namespace
 
 int blocksSight(int x, int y) {
-    // Off the map is solid rock, so a walk from a stray position cannot read past the grids.
-    if (!onMap(x, y)) return 1;
     const std::int32_t tile = level.tiles[cellIndex(x, y)];
     return std::ranges::find(kSightBlockers, tile) != kSightBlockers.end() ? 1 : 0;
 }
@@ -68,8 +66,6 @@ void updateVisibility() {
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y) level.seen[cellIndex(x, y)] = 0;
     }
-    // From off the map the start cell of every line blocks: nothing is in sight.
-    if (!onMap(player.x, player.y)) return;
     const int r = sightSquareRadius();
     const int px = player.x, py = player.y;
     for (int x = std::max(0, px - r); x <= std::min(kMapSize - 1, px + r); ++x) {

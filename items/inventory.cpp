@@ -354,7 +354,6 @@ int firstFreeSlot() {
 }
 
 void pickUp() {
-    if (!onMap(player.x, player.y)) return;
     Item& cell = level.floorItems[cellIndex(player.x, player.y)];
     if (cell.category < 1) return;
     const int free = firstFreeSlot();

@@ -259,6 +259,8 @@ void countDepartureFromCurrentDepth();
 
 void clearLevel();
 
+bool playerInWater();
+
 // Zeroes both records, as at start-up.
 void resetRecords();
 

@@ -19,8 +19,7 @@ bool isSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
 Position playerCell() { return {player.x, player.y}; }
 Position cellOf(const Monster& m) { return {m.x, m.y}; }
 
-// A neighbour off the map (only a damaged record stands on its edge) is never entered.
-bool enterable(Position c) { return onMap(c.x, c.y) && monsterCanEnter(c.x, c.y); }
+bool enterable(Position c) { return monsterCanEnter(c.x, c.y); }
 
 int nextHeading(int heading) { return heading >= 8 ? 1 : heading + 1; }
 
@@ -131,7 +130,7 @@ MonsterAction unawareTurn(int slot) {
 MonsterAction monsterTurn(int slot) {
     if (!isSlot(slot)) return MonsterAction::Stayed;
     Monster& m = monsterSlot(slot);
-    if (!isLive(m) || !onMap(m.x, m.y)) return MonsterAction::Stayed;
+    if (!isLive(m)) return MonsterAction::Stayed;
 
     m.alerted = 0;
     if (seesPlayer(m)) {
@@ -156,10 +155,10 @@ void traceTrail(int slot) {
     clearTrail(slot);
     Monster& m = monsterSlot(slot);
     // Numbered 2, 3, ... from the target up to the cell next to the monster. The
-    // line walks through walls; only its cells on the map are kept.
+    // line walks through walls.
     int step = 2;
     walkLine(m.targetX, m.targetY, m.x, m.y, [&m, &step](int x, int y) {
-        if (onMap(x, y)) m.trail[cellIndex(x, y)] = step;
+        m.trail[cellIndex(x, y)] = step;
         ++step;
         return true;
     });
@@ -176,7 +175,6 @@ Position followTrail(int slot) {
     Position best = kNoCell;
     for (int direction = 1; direction <= 8; ++direction) {
         const Position c = stepInDirection(direction, cellOf(m));
-        if (!onMap(c.x, c.y)) continue;
         std::int32_t& mark = m.trail[cellIndex(c.x, c.y)];
         if (mark > 0 && monsterCanEnter(c.x, c.y)) {
             best = c;
@@ -191,7 +189,6 @@ Position followNoise(int x, int y) {
     double v = 0;
     for (int direction = 1; direction <= 8; ++direction) {
         const Position c = stepInDirection(direction, {x, y});
-        if (!onMap(c.x, c.y)) continue;
         const double noise = level.noise[cellIndex(c.x, c.y)];
         if (noise > 0.0 && noise > v && monsterCanEnter(c.x, c.y)) {
             v = roundHalfEven(noise);

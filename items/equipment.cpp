@@ -218,7 +218,7 @@ bool isTeleportTarget(int x, int y) {
 }
 
 void teleport() {
-    // With nowhere to land (only a damaged save has no such cell) the reader stays put.
+    // With nowhere to land the reader stays put.
     if (const std::optional<Position> cell = drawCellWhere(2, kMapSize - 2, isTeleportTarget)) {
         player.x = cell->x;
         player.y = cell->y;

@@ -9,6 +9,7 @@
 #include "display/messages.h"
 #include "display/sight.h"
 #include "display/status_line.h"
+#include "display/tiles.h"
 #include "items/catalog.h"
 #include "monsters/catalog.h"
 #include "monsters/monster.h"
@@ -27,28 +28,9 @@ constexpr char kUnknownGlyph = '\x01';
 constexpr int kViewRows = 44, kViewColumns = 80;
 constexpr int kLowestTop = 0, kHighestTop = kMapSize - kViewRows;
 
-// The look of every tile code; items are drawn as their catalog rows say.
-struct TileLook {
-    std::int32_t code;
-    catalog::MapLook look;
-};
-
-constexpr std::array kTileLooks = std::to_array<TileLook>({
-    {TileCode::Wall, {'\xB2', 0xD2B48C}},
-    {TileCode::SecretWall, {'\xB2', 0xD2B48C}},
-    {TileCode::Floor, {'\xF9', 0xFFFFFF}},
-    {TileCode::StairsUp, {'\xAE', 0xFFFF00}},
-    {TileCode::StairsDown, {'\xAF', 0xFFFF00}},
-    {TileCode::DoorClosedNS, {'\xCD', 0xCD853F}},
-    {TileCode::DoorClosedEW, {'\xBA', 0xCD853F}},
-    {TileCode::DoorOpenEW, {'\x60', 0xCD853F}},
-    {TileCode::DoorOpenNS, {'\x60', 0xCD853F}},
-    {TileCode::Water, {'\xB2', 0x0000FF}},
-});
-
 // Tile codes and item codes never overlap, so one lookup serves both.
-const catalog::MapLook* lookOfCode(int code) {
-    if (const TileLook* tile = rowWhere(kTileLooks, &TileLook::code, code)) return &tile->look;
+const MapLook* lookOfCode(int code) {
+    if (const TileRow* tile = tileRow(code)) return &tile->look;
     return itemLook(code);
 }
 
@@ -82,7 +64,7 @@ SightSquare& sightSquare() {
     return square;
 }
 
-using Look = catalog::MapLook;
+using Look = MapLook;
 
 // The topmost of the layers of one seen cell: tile, found trap, item, monster.
 Look cellLook(int x, int y, bool visible) {
@@ -231,13 +213,13 @@ void renderScreen() {
 }
 
 char tileGlyph(int code) {
-    if (const catalog::MapLook* look = lookOfCode(code)) return look->glyph;
+    if (const MapLook* look = lookOfCode(code)) return look->glyph;
     postMessage("Unknown tile: " + std::to_string(code));
     return kUnknownGlyph;
 }
 
 std::uint32_t tileColor(int code) {
-    const catalog::MapLook* look = lookOfCode(code);
+    const MapLook* look = lookOfCode(code);
     return look != nullptr ? look->color : color::White;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/map_look.h"
 #include "state/item.h"
 #include "state/records.h"
 
@@ -37,12 +38,6 @@ inline constexpr std::int32_t Intelligence = 5, Vision = 6, HitPoints = 7;
 }  // namespace PotionEffect
 
 namespace catalog {
-
-// How a thing is drawn on the map: a code page 437 glyph in a colour.
-struct MapLook {
-    char glyph;
-    std::uint32_t color;
-};
 
 // Coins carry coinMultiple x randomRange(1, level) and weigh what they count.
 struct SupplyRow {
@@ -386,7 +381,7 @@ inline constexpr std::array<QuestItemRow, 6> kQuestItems{{
 
 // How an item kind (see itemKind: a type number, or a quest item's category) is
 // drawn on the map; nullptr for a kind the catalog does not hold.
-const catalog::MapLook* itemLook(int kind);
+const MapLook* itemLook(int kind);
 
 // Catalog rows by type number, nullptr for a number the catalog does not hold.
 const catalog::SupplyRow* supplyRow(int typeId);

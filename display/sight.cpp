@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 4> kSightBlockers{
-    TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS, TileCode::DoorClosedEW};
-
 // Noise adds from these slots only when they hold the category named; weapons,
 // jewels and the light slot never add.
 struct NoisySlot {
@@ -36,8 +33,7 @@ constexpr std::array<Position, 8> kNoiseOrder{{
 }  // namespace
 
 int blocksSight(int x, int y) {
-    const std::int32_t tile = level.tiles[cellIndex(x, y)];
-    return std::ranges::find(kSightBlockers, tile) != kSightBlockers.end() ? 1 : 0;
+    return isBarrier(level.tiles[cellIndex(x, y)]) ? 1 : 0;
 }
 
 int lineOfSight(int x1, int y1, int x2, int y2) {

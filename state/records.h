@@ -31,6 +31,10 @@ constexpr std::int32_t openedDoor(std::int32_t tile) {
     return 0;
 }
 constexpr bool isClosedDoor(std::int32_t tile) { return openedDoor(tile) != 0; }
+// Walls, secret walls and closed doors: what stops sight, noise and monsters.
+constexpr bool isBarrier(std::int32_t tile) {
+    return tile == TileCode::Wall || tile == TileCode::SecretWall || isClosedDoor(tile);
+}
 // Ground that creatures and items may stand on.
 constexpr bool isOpenGround(std::int32_t tile) { return tile == TileCode::Floor || tile == TileCode::Water; }
 

@@ -52,19 +52,16 @@ std::string describeWeapon(const Item& item) {
            signedNumberText(item.props[word::weapon::damageMod]) + ")" + cursedSuffix(item, word::weapon::cursed);
 }
 
-std::string describeArmor(const Item& item) {
-    std::string text = marked(item, word::armor::evaluated);
-    if (item.props[word::armor::evaluated] == 0) return text;
-    return text + " AC: " + numberText(item.props[word::armor::armorClass]) + " (" +
-           signedNumberText(item.props[word::armor::defenseMod]) + ")" + cursedSuffix(item, word::armor::cursed);
+std::string describeProtection(const Item& item, const catalog::ProtectionWords& at) {
+    std::string text = marked(item, at.evaluated);
+    if (item.props[at.evaluated] == 0) return text;
+    return text + " AC: " + numberText(item.props[at.armorClass]) + " (" + signedNumberText(item.props[at.defenseMod]) +
+           ")" + cursedSuffix(item, at.cursed);
 }
 
-std::string describeShield(const Item& item) {
-    std::string text = marked(item, word::shield::evaluated);
-    if (item.props[word::shield::evaluated] == 0) return text;
-    return text + " AC: " + numberText(item.props[word::shield::armorClass]) + " (" +
-           signedNumberText(item.props[word::shield::defenseMod]) + ")" + cursedSuffix(item, word::shield::cursed);
-}
+std::string describeArmor(const Item& item) { return describeProtection(item, catalog::kArmorWords); }
+
+std::string describeShield(const Item& item) { return describeProtection(item, catalog::kShieldWords); }
 
 std::string describeLight(const Item& item) {
     std::string text = trimmedName(item);

@@ -98,6 +98,15 @@ void printGear(int row, std::string_view label, const std::string& name, std::st
     print(")");
 }
 
+// An uncursed item of the type, made as the generator makes it.
+Item previewItem(std::int32_t category, std::int32_t typeId, void (*generate)(Item&, int cursed)) {
+    Item item{};
+    item.category = category;
+    item.typeId = typeId;
+    generate(item, 0);
+    return item;
+}
+
 void showRoll() {
     setColor(color::White, color::Black);
     clearScreen();
@@ -194,17 +203,11 @@ void showRolledCharacter() {
     // The values come from items made only for this preview; damage and armor
     // class are fixed per type, so the kit handed out later shows the same.
     const StartingGear weapon = startingWeapon();
-    Item weaponPreview{};
-    weaponPreview.category = ItemCategory::Weapon;
-    weaponPreview.typeId = weapon.typeId;
-    generateWeapon(weaponPreview, 0);
+    const Item weaponPreview = previewItem(ItemCategory::Weapon, weapon.typeId, generateWeapon);
     printGear(32, "Weapon: ", weapon.previewName, " (Dam: ", weaponPreview.props[word::weapon::damage]);
 
     const StartingGear armor = startingArmor();
-    Item armorPreview{};
-    armorPreview.category = ItemCategory::Armor;
-    armorPreview.typeId = armor.typeId;
-    generateArmor(armorPreview, 0);
+    const Item armorPreview = previewItem(ItemCategory::Armor, armor.typeId, generateArmor);
     printGear(34, "Armor: ", armor.previewName, " (AC: ", armorPreview.props[word::armor::armorClass]);
 }
 

@@ -24,8 +24,6 @@ namespace {
 constexpr int kStancePenalty = 10;  // dodging, and again standing in water
 constexpr int kScanBonus = 10;
 
-bool isSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
-
 // A scanned monster is easier to hit with weapons and shots.
 int scanBonus(int slot) { return monsterSlot(slot).scanned == 1 ? kScanBonus : 0; }
 
@@ -78,7 +76,7 @@ int atLeastOne(std::int64_t v) { return v < 1 ? 1 : heldToInt32(v); }
 }  // namespace
 
 void playerAttack(int slot, int mode) {
-    if (!isSlot(slot) || !isLive(monsterSlot(slot))) return;
+    if (!isMonsterSlot(slot) || !isLive(monsterSlot(slot))) return;
     if (mode == kAttackRightLauncher || mode == kAttackLeftLauncher) {
         playerShot(slot, mode == kAttackRightLauncher ? player.rightHand : player.leftHand, scanBonus(slot));
     } else {

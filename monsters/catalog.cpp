@@ -217,7 +217,7 @@ std::string monsterName(const Monster& monster) {
 }
 
 void createMonster(int slot) {
-    if (slot < 1 || slot > kMonsterSlots) return;
+    if (!isMonsterSlot(slot)) return;
     // A level without an open cell gets no monster.
     const std::optional<Position> cell = drawCellWhere(1, kMapSize - 2, monsterCanEnter);
     if (!cell) return;
@@ -319,7 +319,7 @@ void generateMonsterShield(Item& item) {
 }
 
 void generateMonsterSupplies(int slot) {
-    if (slot < 1 || slot > kMonsterSlots) return;
+    if (!isMonsterSlot(slot)) return;
     Monster& m = monsterSlot(slot);
     clearItem(m.supplies);
     // A launcher comes with a stack of its ammunition, loot only: the monster's shots never spend it.

@@ -25,7 +25,7 @@ int freeMonsterSlot() {
 }
 
 void dropMonsterGear(int slot) {
-    if (slot < 1 || slot > kMonsterSlots) return;
+    if (!isMonsterSlot(slot)) return;
     Monster& m = monsterSlot(slot);
     // Monster gear falls as its player counterpart; natural attacks and hides have none.
     if (m.weapon.category == ItemCategory::Weapon && playerCounterpart(m.weapon) != 0) {

@@ -14,8 +14,6 @@ namespace {
 
 constexpr Position kNoCell{-1, -1};
 
-bool isSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
-
 Position playerCell() { return {player.x, player.y}; }
 Position cellOf(const Monster& m) { return {m.x, m.y}; }
 
@@ -128,7 +126,7 @@ MonsterAction unawareTurn(int slot) {
 }  // namespace
 
 MonsterAction monsterTurn(int slot) {
-    if (!isSlot(slot)) return MonsterAction::Stayed;
+    if (!isMonsterSlot(slot)) return MonsterAction::Stayed;
     Monster& m = monsterSlot(slot);
     if (!isLive(m)) return MonsterAction::Stayed;
 
@@ -151,7 +149,7 @@ void runMonsterTurns() {
 }
 
 void traceTrail(int slot) {
-    if (!isSlot(slot)) return;
+    if (!isMonsterSlot(slot)) return;
     clearTrail(slot);
     Monster& m = monsterSlot(slot);
     // Numbered 2, 3, ... from the target up to the cell next to the monster. The
@@ -165,12 +163,12 @@ void traceTrail(int slot) {
 }
 
 void clearTrail(int slot) {
-    if (!isSlot(slot)) return;
+    if (!isMonsterSlot(slot)) return;
     clearTrailCells(monsterSlot(slot));
 }
 
 Position followTrail(int slot) {
-    if (!isSlot(slot)) return kNoCell;
+    if (!isMonsterSlot(slot)) return kNoCell;
     Monster& m = monsterSlot(slot);
     Position best = kNoCell;
     for (int direction = 1; direction <= 8; ++direction) {
@@ -199,14 +197,14 @@ Position followNoise(int x, int y) {
 }
 
 void regenerateMonster(int slot) {
-    if (!isSlot(slot)) return;
+    if (!isMonsterSlot(slot)) return;
     Monster& m = monsterSlot(slot);
     if (!percentChance(m.regenChance)) return;
     healUpTo(m.hitPoints, randomRange(1, 10), m.maxHitPoints);
 }
 
 bool isBadlyHurt(int slot) {
-    if (!isSlot(slot)) return false;
+    if (!isMonsterSlot(slot)) return false;
     const Monster& m = monsterSlot(slot);
     // With no maximum there is nothing to be hurt against.
     if (m.maxHitPoints <= 0) return false;

@@ -60,8 +60,13 @@ inline constexpr std::array<SupplyRow, 5> kSupplies{{
     {SupplyType::BagOfCoins, "Bag of coins", 0, 0, 0, 0, 5, "", {'\x93', 0xFFD700}},
 }};
 
-// worthBound caps the random part of the experience an evaluation pays. A
-// jewel is drawn in the colour of its gem, necklaces and rings each in a glyph of their own.
+// A jewel is drawn in the colour of its gem, necklaces and rings each in a glyph of their own.
+namespace GemColor {
+inline constexpr std::uint32_t Ruby = 0xE33638, Diamond = 0xFDF8FF, Emerald = 0x00C957, Topaz = 0xB8860B;
+inline constexpr std::uint32_t Silver = 0xFCFFF0, Gold = 0xFFD700, Bronze = 0xFFA812, Copper = 0xFF4500;
+}  // namespace GemColor
+
+// worthBound caps the random part of the experience an evaluation pays.
 struct JewelRow {
     std::int32_t typeId;
     std::string_view name;
@@ -72,27 +77,27 @@ struct JewelRow {
 inline constexpr std::int32_t kNecklaceWeight = 2;
 inline constexpr char kNecklaceGlyph = '\x99';
 inline constexpr std::array<JewelRow, 8> kNecklaces{{
-    {201, "Ruby Necklace", 50, 0xE33638},
-    {202, "Diamond Necklace", 200, 0xFDF8FF},
-    {203, "Emerald Necklace", 30, 0x00C957},
-    {204, "Topaz Necklace", 20, 0xB8860B},
-    {205, "Silver Necklace", 50, 0xFCFFF0},
-    {206, "Gold Necklace", 100, 0xFFD700},
-    {207, "Bronze Necklace", 10, 0xFFA812},
-    {208, "Copper Necklace", 5, 0xFF4500},
+    {201, "Ruby Necklace", 50, GemColor::Ruby},
+    {202, "Diamond Necklace", 200, GemColor::Diamond},
+    {203, "Emerald Necklace", 30, GemColor::Emerald},
+    {204, "Topaz Necklace", 20, GemColor::Topaz},
+    {205, "Silver Necklace", 50, GemColor::Silver},
+    {206, "Gold Necklace", 100, GemColor::Gold},
+    {207, "Bronze Necklace", 10, GemColor::Bronze},
+    {208, "Copper Necklace", 5, GemColor::Copper},
 }};
 
 inline constexpr std::int32_t kRingWeight = 1;
 inline constexpr char kRingGlyph = '\x94';
 inline constexpr std::array<JewelRow, 8> kRings{{
-    {401, "Ruby Ring", 60, 0xE33638},
-    {402, "Diamond Ring", 150, 0xFDF8FF},
-    {403, "Emerald Ring", 30, 0x00C957},
-    {404, "Topaz Ring", 20, 0xB8860B},
-    {405, "Silver Ring", 50, 0xFCFFF0},
-    {406, "Gold Ring", 100, 0xFFD700},
-    {407, "Bronze Ring", 10, 0xFFA812},
-    {408, "Copper Ring", 5, 0xFF4500},
+    {401, "Ruby Ring", 60, GemColor::Ruby},
+    {402, "Diamond Ring", 150, GemColor::Diamond},
+    {403, "Emerald Ring", 30, GemColor::Emerald},
+    {404, "Topaz Ring", 20, GemColor::Topaz},
+    {405, "Silver Ring", 50, GemColor::Silver},
+    {406, "Gold Ring", 100, GemColor::Gold},
+    {407, "Bronze Ring", 10, GemColor::Bronze},
+    {408, "Copper Ring", 5, GemColor::Copper},
 }};
 
 // What a worn jewel's modifier is added to.

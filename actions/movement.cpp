@@ -9,6 +9,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "display/status_line.h"
 #include "items/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/spawning.h"
@@ -111,6 +112,9 @@ void moveTo(int x, int y) {
         stepOnto(x, y);
     }
     regenerate();
+    // The step's redraw came before the monsters and the regeneration: show the
+    // hit points they left before the next key.
+    drawStatusLines();
 }
 
 // The weapon catalog says which weapons shoot.

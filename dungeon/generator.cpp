@@ -7,6 +7,7 @@
 
 #include "display/sight.h"
 #include "items/catalog.h"
+#include "monsters/monster.h"
 #include "monsters/spawning.h"
 #include "state/item.h"
 #include "state/records.h"
@@ -59,22 +60,41 @@ void dryCorridors() {
 
 // --- finishing pass ---
 
-void placeUpStaircase() {
+std::optional<Position> placeUpStaircase() {
     const std::optional<Position> cell = drawStaircaseCell();
-    if (!cell) return;
+    if (!cell) return cell;
     tileAt(*cell) = TileCode::StairsUp;
     player.x = cell->x;
     player.y = cell->y;
     level.stairsUpX = cell->x;
     level.stairsUpY = cell->y;
+    return cell;
 }
 
-void placeDownStaircase() {
+std::optional<Position> placeDownStaircase() {
     const std::optional<Position> cell = drawStaircaseCell();
-    if (!cell) return;
+    if (!cell) return cell;
     tileAt(*cell) = TileCode::StairsDown;
     level.stairsDownX = cell->x;
     level.stairsDownY = cell->y;
+    return cell;
+}
+
+// A hidden passage digs through a staircase as through any other tile; put back
+// once the level is done, it is seen again (and open where the passage had
+// walled it in), and every draw of the build stays as it was.
+void keepStaircase(std::optional<Position> cell, std::int32_t tile) {
+    if (cell) tileAt(*cell) = tile;
+}
+
+// The monsters are placed before the hidden rooms, and a passage digs through
+// water too: where it ended on a monster's cell, the secret wall would shut the
+// monster in. That cell stays the passage's floor.
+void freeWalledInMonsters() {
+    for (int slot = 1; slot <= kMonsterSlots; ++slot) {
+        const Monster& m = monsterSlot(slot);
+        if (isLive(m) && tileAt(m.x, m.y) == TileCode::SecretWall) tileAt(m.x, m.y) = TileCode::Floor;
+    }
 }
 
 void darkenLevel() {
@@ -224,9 +244,10 @@ void digCorridor(int x, int y, int s, Position anchor) {
 }
 
 void finishLevel(int layout) {
-    placeUpStaircase();
+    const std::optional<Position> up = placeUpStaircase();
     makeNoise(player.x, player.y, noiseStrength(0));
-    if (level.levelNumber < kDepths) placeDownStaircase();
+    std::optional<Position> down;
+    if (level.levelNumber < kDepths) down = placeDownStaircase();
     darkenLevel();
     if (layout == kLayoutRooms) placeDoors();
     populateLevel();
@@ -234,6 +255,9 @@ void finishLevel(int layout) {
     scatterItems();
     placeTraps();
     carveHiddenRooms();
+    keepStaircase(up, TileCode::StairsUp);
+    keepStaircase(down, TileCode::StairsDown);
+    freeWalledInMonsters();
 }
 
 void placeDoors() {

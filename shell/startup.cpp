@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
-#include <cmath>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "character/generation.h"
 #include "dungeon/level_change.h"
@@ -13,6 +15,12 @@
 #include "state/save_files.h"
 
 namespace {
+
+std::uint32_t seedFromClock() {
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch();
+    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    return startupSeed(static_cast<std::uint64_t>(ticks), static_cast<std::uint64_t>(::getpid()));
+}
 
 void startNewGame() {
     level.showHealthBars = 1;
@@ -44,17 +52,20 @@ void chooseGame() {
 
 }  // namespace
 
+void startGame(std::optional<std::uint32_t> seed) {
+    backend().setTitle("Gravemire 1.0");
+    seedRandom(seed ? *seed : seedFromClock());
+    setVisiblePage(0);
+    setWorkPage(0);
+    setColor(0xFFFFFF, 0x000000);
+    clearScreen();
+    showTitleScreen();
+    chooseGame();
+}
+
 int runGame(std::optional<std::uint32_t> seed) {
     try {
-        backend().setTitle("Gravemire 1.0");
-        const double now = timerSeconds();
-        seedRandom(seed ? *seed : static_cast<std::uint32_t>(std::fmod(now * 1000.0, 4294967296.0)));
-        setVisiblePage(0);
-        setWorkPage(0);
-        setColor(0xFFFFFF, 0x000000);
-        clearScreen();
-        showTitleScreen();
-        chooseGame();
+        startGame(seed);
         runCommandLoop();
     } catch (const ProgramExit& exit) {
         return exit.code;

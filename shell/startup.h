@@ -5,5 +5,9 @@
 #include <optional>
 
 // Runs the game on the installed back end and returns the exit code. The random
-// generator is seeded once from the timer unless a seed is given (tests, scripted runs).
+// generator is seeded once from the clock unless a seed is given (tests, scripted runs).
 int runGame(std::optional<std::uint32_t> seed = std::nullopt);
+
+// Start-up up to the first pass of the command loop: title, seed, title screen,
+// main menu, and a new or loaded game. Quit Game ends the program (ProgramExit).
+void startGame(std::optional<std::uint32_t> seed);

@@ -15,9 +15,20 @@ std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
     if ((n % d != 0) && (n < 0)) --q;
     return q;
 }
+// The finaliser of SplitMix64: every input bit reaches every output bit.
+std::uint64_t mix64(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 }  // namespace
 
 void seedRandom(std::uint32_t seed) { generatorState = seed; }
+
+std::uint32_t startupSeed(std::uint64_t clockTicks, std::uint64_t processId) {
+    const std::uint64_t h = mix64(mix64(clockTicks + 0x9E3779B97F4A7C15ull) ^ processId);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
 
 int randomK() {
     generatorState = generatorState * 214013u + 2531011u;

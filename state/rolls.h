@@ -14,6 +14,10 @@ inline constexpr int NorthWest = 5, NorthEast = 6, SouthWest = 7, SouthEast = 8;
 
 // The one 15-bit generator.
 void seedRandom(std::uint32_t seed);
+// The seed of a run started without one, from a clock reading and the process
+// id. Both are hashed: the generator gives nearly the same first draws for
+// nearby seeds, and starts moments apart must still give unrelated games.
+std::uint32_t startupSeed(std::uint64_t clockTicks, std::uint64_t processId);
 int randomK();  // 0..32767
 
 int randomRange(int lo, int hi);

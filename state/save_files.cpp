@@ -24,9 +24,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-// The old level file, kept reachable while the new pair is moved into place.
-constexpr char kLevelBackup[] = "grvlvl.dat.old";
-
 // ---- Checking a game read from disk ----------------------------------------
 
 bool onOuterRing(int x, int y) { return x == 0 || y == 0 || x == kMapSize - 1 || y == kMapSize - 1; }
@@ -153,10 +150,26 @@ bool monsterPlayable(const Monster& m) {
            m.hitPoints >= 1 && m.hitPoints <= m.maxHitPoints && numbersPlayable(m, kMonsterNumbers);
 }
 
-bool monstersPlayable(const Level& l) {
+// Live monsters stand where they could have walked: each on its own cell,
+// never the player's, never in rock or a closed door.
+bool monstersStandApart(const Level& l, const Player& p) {
+    std::array<bool, kGridCells> taken{};
+    for (const Monster& m : l.monsters) {
+        if (!isLive(m)) continue;
+        const int i = cellIndex(m.x, m.y);
+        const std::int32_t tile = l.tiles[i];
+        if (taken[static_cast<std::size_t>(i)] || (m.x == p.x && m.y == p.y) || tile == TileCode::Wall ||
+            tile == TileCode::SecretWall || tile == TileCode::DoorClosedNS || tile == TileCode::DoorClosedEW)
+            return false;
+        taken[static_cast<std::size_t>(i)] = true;
+    }
+    return true;
+}
+
+bool monstersPlayable(const Level& l, const Player& p) {
     for (const Monster& m : l.monsters)
         if (!monsterPlayable(m)) return false;
-    return true;
+    return monstersStandApart(l, p);
 }
 
 // A teleport and a new monster both draw cells until they find a free one.
@@ -189,17 +202,61 @@ bool isPlayableGame(const Level& l, const Player& p) {
     return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' &&
            tilesPlayable(l) && positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) &&
            trapsAndDoorsPlayable(l) && numbersPlayable(p, kPlayerNumbers) && playerItemsPlayable(p) &&
-           monstersPlayable(l) && enoughLandingCells(l) && exitCountsPlayable(l);
+           monstersPlayable(l, p) && enoughLandingCells(l) && exitCountsPlayable(l);
 }
+
+// ---- System calls ------------------------------------------------------------
+
+SaveCallGate callGate = nullptr;
+
+// Whether the gate lets a call through; a refused call fails with the gate's error.
+bool passes(std::string_view call, const char* path) {
+    const int error = callGate == nullptr ? 0 : callGate(call, path);
+    if (error == 0) return true;
+    errno = error;
+    return false;
+}
+
+int openFile(const char* path, int flags, mode_t mode = 0) {
+    return passes("open", path) ? ::open(path, flags, mode) : -1;
+}
+
+ssize_t readSome(int fd, void* dest, std::size_t size, const char* path) {
+    return passes("read", path) ? ::read(fd, dest, size) : -1;
+}
+
+ssize_t writeSome(int fd, const void* data, std::size_t size, const char* path) {
+    return passes("write", path) ? ::write(fd, data, size) : -1;
+}
+
+int syncFile(int fd, const char* path) { return passes("fsync", path) ? ::fsync(fd) : -1; }
+
+// A failed close still closes the descriptor.
+int closeFile(int fd, const char* path) {
+    const bool passed = passes("close", path);
+    const int result = ::close(fd);
+    if (!passed) errno = EIO;
+    return passed ? result : -1;
+}
+
+int statFile(int fd, struct stat& info, const char* path) { return passes("fstat", path) ? ::fstat(fd, &info) : -1; }
+
+int statEntry(const char* path, struct stat& info) { return passes("lstat", path) ? ::lstat(path, &info) : -1; }
+
+int renameEntry(const char* from, const char* to) { return passes("rename", from) ? ::rename(from, to) : -1; }
+
+int unlinkEntry(const char* path) { return passes("unlink", path) ? ::unlink(path) : -1; }
+
+int linkEntry(const char* from, const char* to) { return passes("link", from) ? ::link(from, to) : -1; }
 
 // ---- Raw files ---------------------------------------------------------------
 
 // Reads until size bytes or the end of the file; -1 on an error.
-long readUpTo(int fd, void* dest, std::size_t size) {
+long readUpTo(int fd, void* dest, std::size_t size, const char* path) {
     auto* bytes = static_cast<unsigned char*>(dest);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, bytes + done, size - done);
+        const ssize_t n = readSome(fd, bytes + done, size - done, path);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
@@ -208,25 +265,34 @@ long readUpTo(int fd, void* dest, std::size_t size) {
     return static_cast<long>(done);
 }
 
+// Opens a regular file for reading; -1 (errno ENOENT when there is none) otherwise.
+int openRegularFile(const char* path) {
+    // Non-blocking, so that a pipe in the file's place cannot stall the game.
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (statFile(fd, info, path) == 0 && S_ISREG(info.st_mode)) return fd;
+    closeFile(fd, path);
+    errno = EINVAL;
+    return -1;
+}
+
 // Only a regular file of exactly size bytes is taken; a byte short or long is refused.
 bool readWholeFile(const char* path, void* dest, std::size_t size) {
-    // Non-blocking, so that a pipe in the file's place cannot stall the game.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ok = ok && readUpTo(fd, dest, size) == static_cast<long>(size);
+    bool ok = readUpTo(fd, dest, size, path) == static_cast<long>(size);
     unsigned char extra = 0;
-    ok = ok && readUpTo(fd, &extra, 1) == 0;
-    ::close(fd);
+    ok = ok && readUpTo(fd, &extra, 1, path) == 0;
+    closeFile(fd, path);
     return ok;
 }
 
-bool writeAll(int fd, const void* data, std::size_t size) {
+bool writeAll(int fd, const void* data, std::size_t size, const char* path) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
+        const ssize_t n = writeSome(fd, bytes + done, size - done, path);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -236,66 +302,178 @@ bool writeAll(int fd, const void* data, std::size_t size) {
 
 // Writes a complete new file and forces it to the disk; a failed one is removed.
 bool writeDurably(const char* path, const void* data, std::size_t size) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) ::unlink(path);
+    bool ok = writeAll(fd, data, size, path) && syncFile(fd, path) == 0;
+    ok = closeFile(fd, path) == 0 && ok;
+    if (!ok) unlinkEntry(path);
     return ok;
 }
 
-// Makes the renames themselves survive a power cut. The files are already in
-// place either way, so a failure here changes nothing the game can act on.
-void syncDirectory() {
-    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// A durable copy of a whole file under a new name; a failed one is removed.
+bool copyDurably(const char* from, const char* to) {
+    const int in = openRegularFile(from);
+    if (in < 0) return false;
+    const int out = openFile(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        closeFile(in, from);
+        return false;
+    }
+    std::array<unsigned char, 65536> chunk{};
+    bool ok = true;
+    for (long n = 0; ok && (n = readUpTo(in, chunk.data(), chunk.size(), from)) != 0;)
+        ok = n > 0 && writeAll(out, chunk.data(), static_cast<std::size_t>(n), to);
+    ok = ok && syncFile(out, to) == 0;
+    ok = closeFile(out, to) == 0 && ok;
+    closeFile(in, from);
+    if (!ok) unlinkEntry(to);
+    return ok;
 }
 
-// Both new files are complete on disk; move them over the old pair. A link to
-// the old level file is kept until the player file is in place, so that a
-// refused second rename can put the old pair back. (On a file system without
-// hard links, or after a crash between the two renames, the new level can
-// still end up beside the old player file.)
-bool replaceSavePair() {
-    ::unlink(kLevelBackup);  // left behind by a crash during an earlier save
-    const bool backedUp = ::link(kLevelSaveFile, kLevelBackup) == 0;
-    const bool noOldLevelFile = !backedUp && errno == ENOENT;
-    if (::rename(kLevelSaveTemporary, kLevelSaveFile) != 0) {
-        ::unlink(kLevelSaveTemporary);
-        ::unlink(kPlayerSaveTemporary);
-        ::unlink(kLevelBackup);
-        return false;
-    }
-    if (::rename(kPlayerSaveTemporary, kPlayerSaveFile) != 0) {
-        if (backedUp) {
-            ::rename(kLevelBackup, kLevelSaveFile);
-        } else if (noOldLevelFile) {
-            ::unlink(kLevelSaveFile);
-        }
-        ::unlink(kPlayerSaveTemporary);
-        return false;
-    }
-    ::unlink(kLevelBackup);
-    syncDirectory();
+// Forces the renames and removals made so far to the disk, so that none made
+// after it can reach the disk before them.
+bool syncDirectory() {
+    const int fd = openFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = syncFile(fd, ".") == 0;
+    return closeFile(fd, ".") == 0 && ok;
+}
+
+// ---- The pair as one ---------------------------------------------------------
+//
+// A save moves the new pair into place the way a database keeps a rollback
+// journal. Both new files are written in full under their temporary names; each
+// old file gets a backup name beside its own (a hard link, or a copy where the
+// file system has none), so the old pair stays where it is until the new files
+// replace it; the journal is written; the new files are moved into place; then
+// the journal is removed. That removal is the commit: while the journal is
+// on disk, the next load or save puts the old pair back from the backups; once
+// it is gone, the new pair stands and only leftovers are cleared. Each stage is
+// forced to the disk before the next begins, so a crash or a power cut anywhere
+// leaves one whole pair or the other, and a save that cannot make its backups
+// has renamed nothing.
+
+// Which files of the old pair there were when the save began: a file that had
+// none is removed again when the save is rolled back.
+struct OldPair {
+    bool level;
+    bool player;
+};
+
+// What the journal holds: "1" or "0" for the old level file, then the old player file.
+bool writeJournal(OldPair old) {
+    const std::array<char, 2> text{old.level ? '1' : '0', old.player ? '1' : '0'};
+    return writeDurably(kSaveJournal, text.data(), text.size()) && syncDirectory();
+}
+
+// 1 with the old pair read from the journal, 0 when there is none, -1 when it
+// cannot be read. A journal cut short while it was written was followed by no
+// move at all, so it reads as a pair that had both files: nothing is removed.
+int readJournal(OldPair& old) {
+    const int fd = openRegularFile(kSaveJournal);
+    if (fd < 0) return errno == ENOENT ? 0 : -1;
+    std::array<char, 3> text{};
+    const long size = readUpTo(fd, text.data(), text.size(), kSaveJournal);
+    closeFile(fd, kSaveJournal);
+    if (size < 0) return -1;
+    old = {text[0] != '0', text[1] != '0'};
+    if (size != 2) old = {true, true};
+    return 1;
+}
+
+// A backup is the old file and goes back over whatever holds its name (a backup
+// linked to the file itself leaves both names, and the leftovers go later).
+// Without one, the old file was never replaced, or was already put back, or
+// there was none, and then its name goes.
+bool putBack(const char* backup, const char* file, bool existed) {
+    if (renameEntry(backup, file) == 0) return true;
+    if (errno != ENOENT) return false;
+    if (existed) return true;
+    return unlinkEntry(file) == 0 || errno == ENOENT;
+}
+
+bool rollBack(OldPair old) {
+    return putBack(kLevelSaveBackup, kLevelSaveFile, old.level) &&
+           putBack(kPlayerSaveBackup, kPlayerSaveFile, old.player) && syncDirectory() &&
+           unlinkEntry(kSaveJournal) == 0 && syncDirectory();
+}
+
+// Without a journal the temporary files and backups belong to no save.
+void removeLeftovers() {
+    for (const char* path : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup})
+        unlinkEntry(path);
+}
+
+// Leaves one whole pair (or none) under the two names; false when a save cut
+// short could not be undone, and then nothing may read or replace the pair.
+bool recoverSavePair() {
+    OldPair old{};
+    const int journal = readJournal(old);
+    if (journal < 0 || (journal == 1 && !rollBack(old))) return false;
+    removeLeftovers();
     return true;
 }
 
+// Whether there is an old file to move aside; only files (and links) can be.
+bool findOldFile(const char* path, bool& exists) {
+    struct stat info {};
+    if (statEntry(path, info) != 0) {
+        exists = false;
+        return errno == ENOENT;
+    }
+    exists = true;
+    return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+}
+
+// File systems without hard links (FAT, some network shares) refuse them with one of these.
+bool linksUnsupported(int error) {
+    return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == ENOSYS;
+}
+
+bool makeBackup(const char* file, const char* backup, bool exists) {
+    if (!exists || linkEntry(file, backup) == 0) return true;
+    return linksUnsupported(errno) && copyDurably(file, backup);
+}
+
 bool writeSavePair() {
+    OldPair old{};
+    if (!recoverSavePair() || !findOldFile(kLevelSaveFile, old.level) || !findOldFile(kPlayerSaveFile, old.player))
+        return false;
     if (!writeDurably(kLevelSaveTemporary, &level, sizeof(Level))) return false;
     if (!writeDurably(kPlayerSaveTemporary, &player, sizeof(Player))) {
-        ::unlink(kLevelSaveTemporary);
+        unlinkEntry(kLevelSaveTemporary);
         return false;
     }
-    return replaceSavePair();
+    // The journal comes after the backups: a backup cut short is then a leftover,
+    // never something to roll back to.
+    const bool inPlace = makeBackup(kLevelSaveFile, kLevelSaveBackup, old.level) &&
+                         makeBackup(kPlayerSaveFile, kPlayerSaveBackup, old.player) && syncDirectory() &&
+                         writeJournal(old) &&
+                         renameEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
+                         renameEntry(kPlayerSaveTemporary, kPlayerSaveFile) == 0 && syncDirectory();
+    if (!inPlace || unlinkEntry(kSaveJournal) != 0) {
+        recoverSavePair();
+        return false;
+    }
+    // Committed. Until the removal of the journal is on disk, a power cut can
+    // still bring it back, and then the backups must be there to roll back to;
+    // if the sync fails, the next recovery clears them.
+    if (syncDirectory()) {
+        unlinkEntry(kLevelSaveBackup);
+        unlinkEntry(kPlayerSaveBackup);
+    }
+    return true;
 }
 
 }  // namespace
 
 void saveGame() { postMessage(writeSavePair() ? "Game saved." : "Could not save game."); }
 
+void setSaveCallGate(SaveCallGate gate) { callGate = gate; }
+
 int loadGame() {
+    if (!recoverSavePair()) return 0;
     // The level is 1.2 MB: the candidates live on the heap until they are judged.
     const auto candidateLevel = std::make_unique<Level>();
     const auto candidatePlayer = std::make_unique<Player>();

@@ -1,16 +1,32 @@
 #pragma once
 // The one save slot: the two records' bytes in the working directory.
 
+#include <string_view>
+
 inline constexpr char kLevelSaveFile[] = "grvlvl.dat";
 inline constexpr char kPlayerSaveFile[] = "grvply.dat";
-// Each new file is written under its temporary name first, then moved into place.
+// Only while a save is under way, or was cut short: each new file under its
+// temporary name, each old one under its backup name, and the journal that
+// keeps the old pair the one to load until the new one is wholly in place.
 inline constexpr char kLevelSaveTemporary[] = "grvlvl.dat.tmp";
 inline constexpr char kPlayerSaveTemporary[] = "grvply.dat.tmp";
+inline constexpr char kLevelSaveBackup[] = "grvlvl.dat.old";
+inline constexpr char kPlayerSaveBackup[] = "grvply.dat.old";
+inline constexpr char kSaveJournal[] = "grvsave.jnl";
 
-// Writes both files so that a failure never leaves a half-written save; posts
-// "Game saved." or "Could not save game.".
+// Replaces the pair as one: cut short at any moment, even by a power cut, it
+// leaves the whole old pair or the whole new one for the next load. Posts
+// "Game saved." or "Could not save game." (and then the old pair stands).
 void saveGame();
 
-// 1 when both files were read and hold a game that can be played, else 0 with
-// both records untouched.
+// First finishes or undoes a save that was cut short. 1 when both files were
+// read and hold a game that can be played, else 0 with both records untouched.
 int loadGame();
+
+// Called before every system call on the save files, with its name ("open",
+// "rename", "link", ...) and the file's (for a rename or link the old name); a
+// gate that returns an error number makes the call fail with it, 0 lets it
+// through. Tests cut saves short with it; nullptr, the default, lets every call
+// through.
+using SaveCallGate = int (*)(std::string_view call, std::string_view path);
+void setSaveCallGate(SaveCallGate gate);

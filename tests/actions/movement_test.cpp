@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "actions/doors_traps.h"
 #include "display/map_view.h"
@@ -181,6 +182,31 @@ TEST_F(Movement, RegenerationFollowsEveryAttemptButNeverPassesTheMaximum) {
     player.hitPoints = 10;
     moveTo(21, 21);
     EXPECT_EQ(player.hitPoints, 10);
+}
+
+TEST_F(Movement, TheStatusLineShowsTheHitPointsRegainedByTheStep) {
+    player.recovery = 100;
+    tile(20, 19) = TileCode::Wall;
+    tile(22, 20) = TileCode::DoorClosedEW;
+    level.doors[cellIndex(22, 20)].locked = 1;
+    tile(21, 21) = TileCode::DoorClosedNS;
+    struct Attempt {
+        const char* what;
+        Position target, standing;
+    };
+    const Attempt attempts[] = {{"a wall bump", {20, 19}, {20, 20}},
+                                {"a step", {21, 20}, {21, 20}},
+                                {"a locked door", {22, 20}, {21, 20}},
+                                {"opening a door", {21, 21}, {21, 21}}};
+    for (const auto& [what, target, standing] : attempts) {
+        SCOPED_TRACE(what);
+        player.hitPoints = 10;
+        moveTo(target.x, target.y);
+        EXPECT_EQ((Position{player.x, player.y}), standing);
+        ASSERT_GT(player.hitPoints, 10);
+        EXPECT_NE(screenRow(59).find("HP: " + std::to_string(player.hitPoints) + "/30"), std::string::npos)
+            << screenRow(59);
+    }
 }
 
 TEST_F(Movement, RegenerationLowersToTheMaximumWithoutOverflow) {

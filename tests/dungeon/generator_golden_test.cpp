@@ -9,6 +9,7 @@
 // print; check first that the change of draws really was meant.
 
 #include <array>
+#include <utility>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -110,6 +111,87 @@ TEST_F(GeneratorGolden, FixedSeedsBuildTheCommittedLevels) {
         SCOPED_TRACE(::testing::Message() << "seed " << expected.seed << " depth " << expected.depth);
         const GoldenLevel actual = build(expected.seed, expected.depth);
         EXPECT_EQ(actual, expected) << "actual row:\n    " << actual;
+    }
+}
+
+// Whether a hidden passage dug over the staircase at (x, y) while the level was built.
+bool dugOver(int x, int y) { return level.hiddenRoom[cellIndex(x, y)] == 1; }
+
+// Every depth of one seed: the tiles (apart from the two staircase cells), the
+// hidden-room marks and the next random number, so that any change in the draws
+// of a build shows, while a staircase that now stands where it used to be dug
+// over does not.
+std::uint64_t drawsOfEveryDepth(std::uint32_t seed, int& staircasesDugOver) {
+    Fnv h;
+    for (int depth = 1; depth <= kDepths; ++depth) {
+        SCOPED_TRACE(::testing::Message() << "depth " << depth);
+        resetProgramState();
+        level.levelNumber = depth;
+        seedRandom(seed);
+        enterLevel();
+        const Position up{level.stairsUpX, level.stairsUpY}, down{level.stairsDownX, level.stairsDownY};
+        EXPECT_EQ(level.tiles[cellIndex(up.x, up.y)], TileCode::StairsUp);
+        if (depth < kDepths) {
+            EXPECT_EQ(level.tiles[cellIndex(down.x, down.y)], TileCode::StairsDown);
+        }
+        staircasesDugOver += dugOver(up.x, up.y) ? 1 : 0;
+        staircasesDugOver += depth < kDepths && dugOver(down.x, down.y) ? 1 : 0;
+        for (int x = 0; x < kMapSize; ++x) {
+            for (int y = 0; y < kMapSize; ++y) {
+                const bool staircase = Position{x, y} == up || (depth < kDepths && Position{x, y} == down);
+                h.add(staircase ? -1 : level.tiles[cellIndex(x, y)]);
+                h.add(level.hiddenRoom[cellIndex(x, y)]);
+            }
+        }
+        h.add(up.x);
+        h.add(up.y);
+        h.add(down.x);
+        h.add(down.y);
+        h.add(randomK());
+    }
+    return h.value();
+}
+
+TEST_F(GeneratorGolden, StaircasesStandOnEveryDepthAndTheDrawsStayTheSame) {
+    // Hashes made before the staircases were kept. Each of the first five seeds has
+    // a depth where a hidden passage digs over a staircase.
+    const std::array<std::pair<std::uint32_t, std::uint64_t>, 8> kSeeds{{
+        {95028u, 0xf16dcfc24a0836dcull},
+        {150461u, 0xd747b374472672d2ull},
+        {166299u, 0x2004b197f1b1ca16ull},
+        {229651u, 0x53d7d0318e3e5383ull},
+        {1u, 0x407e969f6de773a4ull},
+        {42u, 0xdea9de3306336cccull},
+        {99999u, 0x323e0c74229d34bbull},
+        {7777777u, 0x8af70301dbe64cf7ull},
+    }};
+    int staircasesDugOver = 0;
+    for (const auto& [seed, expected] : kSeeds) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const std::uint64_t actual = drawsOfEveryDepth(seed, staircasesDugOver);
+        EXPECT_EQ(actual, expected) << "actual: {" << seed << "u, 0x" << std::hex << actual << "ull},";
+    }
+    EXPECT_EQ(staircasesDugOver, 7);
+}
+
+TEST_F(GeneratorGolden, NoMonsterIsWalledInByAHiddenPassage) {
+    // Cave levels where a passage ended in the water under a monster; the next
+    // random numbers were taken before the change.
+    struct Case {
+        std::uint32_t seed;
+        int depth, slot, nextRandom;
+    };
+    for (const Case c : {Case{403869u, 6, 5, 27891}, Case{966118u, 25, 15, 32403}}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << c.seed << " depth " << c.depth);
+        resetProgramState();
+        level.levelNumber = c.depth;
+        seedRandom(c.seed);
+        enterLevel();
+        EXPECT_EQ(randomK(), c.nextRandom);
+        const Monster& m = monsterSlot(c.slot);
+        ASSERT_TRUE(isLive(m));
+        EXPECT_EQ(level.tiles[cellIndex(m.x, m.y)], TileCode::Floor);
+        EXPECT_EQ(level.hiddenRoom[cellIndex(m.x, m.y)], 1) << "the cell is the passage's end";
     }
 }
 

@@ -56,11 +56,8 @@ int questCategoryOf(int depth) {
     return 0;
 }
 
-// Only a passage of a hidden room may have dug over a staircase.
 void expectStaircaseAt(int x, int y, int code) {
-    const int t = tile(x, y);
-    EXPECT_TRUE(t == code || (t == TileCode::Floor && level.hiddenRoom[cellIndex(x, y)] == 1))
-        << "staircase " << code << " at " << x << "," << y << " holds " << t;
+    EXPECT_EQ(tile(x, y), code) << "staircase at " << x << "," << y;
 }
 
 struct Segment {
@@ -145,7 +142,10 @@ TEST_F(LevelGenerator, EveryBuiltLevelKeepsTheMapRules) {
                         EXPECT_TRUE(x == level.stairsDownX && y == level.stairsDownY) << at;
                     }
                     if (level.hiddenRoom[i] == 1) {
-                        EXPECT_TRUE(t == TileCode::Floor || t == TileCode::SecretWall) << at;
+                        // a passage may have dug over a staircase, which stands again
+                        EXPECT_TRUE(t == TileCode::Floor || t == TileCode::SecretWall || t == TileCode::StairsUp ||
+                                    t == TileCode::StairsDown)
+                            << at;
                     }
                     if (t == TileCode::SecretWall) {
                         ++secretWalls;

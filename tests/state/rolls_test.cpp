@@ -1,5 +1,9 @@
+#include <array>
 #include <map>
+#include <set>
 
+#include "shell/startup.h"
+#include "state/scratch_directory.h"
 #include "test_support.h"
 
 class Rolls : public GameTest {};
@@ -139,4 +143,57 @@ TEST(Generator, SameSeedSameSequence) {
         EXPECT_GE(k, 0);
         EXPECT_LE(k, 32767);
     }
+}
+
+namespace {
+
+// Strength, endurance and dexterity: the first three rolls of a new character.
+std::array<int, 3> firstRollsOf(std::uint32_t seed) {
+    seedRandom(seed);
+    std::array<int, 3> rolls{};
+    for (int& r : rolls) r = randomRange(50, 100);
+    return rolls;
+}
+
+}  // namespace
+
+TEST_F(Rolls, NearbyStartsRollUnrelatedCharacters) {
+    // Twenty starts of one process 3 ms apart (as clock nanoseconds), then twenty
+    // within one millisecond, then twenty processes at the same nanosecond.
+    constexpr std::uint64_t kClock = 1'700'000'000'123'000'000ull, kPid = 4242;
+    const std::array<std::uint64_t, 3> clockStep{3'000'000, 47'000, 0};
+    const std::array<std::uint64_t, 3> pidStep{0, 0, 1};
+    for (std::size_t c = 0; c < clockStep.size(); ++c) {
+        SCOPED_TRACE(::testing::Message() << "clock step " << clockStep[c] << " ns, pid step " << pidStep[c]);
+        std::set<std::array<int, 3>> characters;
+        std::set<int> strengths;
+        for (std::uint64_t i = 0; i < 20; ++i) {
+            const std::array<int, 3> rolls = firstRollsOf(startupSeed(kClock + i * clockStep[c], kPid + i * pidStep[c]));
+            characters.insert(rolls);
+            strengths.insert(rolls[0]);
+        }
+        EXPECT_EQ(characters.size(), 20u);
+        EXPECT_GE(strengths.size(), 10u);  // 51 values; the plain clock gave one
+    }
+}
+
+TEST_F(Rolls, TwoStartsWithoutASeedRollDifferentCharacters) {
+    const ScratchDirectory directory;
+    std::array<std::array<std::int32_t, 7>, 2> rolled{};
+    for (auto& attributes : rolled) {
+        resetProgramState();
+        keys.pushKeys({" ", "n"});  // title, new game: the rolled character waits for Enter
+        EXPECT_THROW(runGame(), KeyScriptExhausted);
+        attributes = {player.strength,     player.endurance, player.dexterity, player.agility,
+                      player.intelligence, player.vision,    player.recovery};
+    }
+    EXPECT_NE(rolled[0], rolled[1]);
+}
+
+TEST_F(Rolls, AGivenSeedIsUsedAsItIs) {
+    keys.pushKeys({" ", "n"});
+    EXPECT_THROW(runGame(77u), KeyScriptExhausted);
+    const std::int32_t strength = player.strength;
+    seedRandom(77u);
+    EXPECT_EQ(randomRange(50, 100), strength);
 }

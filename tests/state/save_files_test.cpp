@@ -1,13 +1,21 @@
 #include "state/save_files.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/messages.h"
@@ -122,6 +130,10 @@ public:
         std::memcpy(static_cast<void*>(level_.get()), &level, sizeof(Level));
         std::memcpy(static_cast<void*>(player_.get()), &player, sizeof(Player));
     }
+    void restore() const {
+        std::memcpy(static_cast<void*>(&level), level_.get(), sizeof(Level));
+        std::memcpy(static_cast<void*>(&player), player_.get(), sizeof(Player));
+    }
     bool isRunning() const {
         return std::memcmp(level_.get(), &level, sizeof(Level)) == 0 &&
                std::memcmp(player_.get(), &player, sizeof(Player)) == 0;
@@ -232,6 +244,16 @@ const BadSave kBadSaves[] = {
     {"monster without hit points", [] { monsterSlot(1).maxHitPoints = 0; }, nothing},
     {"monster above its maximum", [] { monsterSlot(1).hitPoints = 41; }, nothing},
     {"monster target off the map", [] { monsterSlot(2).targetX = 90; }, nothing},
+    {"monster in rock", [] { level.tiles[cellIndex(30, 31)] = TileCode::Wall; }, nothing},
+    {"monster in a secret wall", [] { level.tiles[cellIndex(30, 31)] = TileCode::SecretWall; }, nothing},
+    {"monster in a closed door", [] { level.tiles[cellIndex(30, 31)] = TileCode::DoorClosedNS; }, nothing},
+    {"monster on the player",
+     [] {
+         monsterSlot(1).x = 10;
+         monsterSlot(1).y = 12;
+     },
+     nothing},
+    {"two monsters on one cell", [] { monsterSlot(4) = monsterSlot(1); }, nothing},
     {"NaN in the noise grid", [] { level.noise[cellIndex(12, 12)] = std::numeric_limits<double>::quiet_NaN(); },
      nothing},
     {"negative noise", [] { level.noise[cellIndex(12, 12)] = -1.0; }, nothing},
@@ -269,6 +291,8 @@ const BadSave kBadSaves[] = {
              for (int y = 2; y <= 78; ++y)
                  if (x > 6 || y > 4) level.tiles[cellIndex(x, y)] = TileCode::Wall;  // 15 floor cells left
          level.tiles[cellIndex(1, 1)] = TileCode::Water;  // teleports never land on column or row 1
+         monsterSlot(1).x = 5;  // out of the rock
+         monsterSlot(1).y = 3;
      },
      nothing},
 };
@@ -303,6 +327,16 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
              level.stairsDownY = 900;
          }},
         {"monster with a target and a trail", [] { monsterSlot(1).trail[cellIndex(28, 29)] = 3; }},
+        {"monster in an open door, on water and on a staircase",
+         [] {
+             level.tiles[cellIndex(30, 31)] = TileCode::DoorOpenEW;
+             monsterSlot(4) = monsterSlot(1);
+             monsterSlot(4).x = 40;
+             monsterSlot(4).y = 40;
+             monsterSlot(5) = monsterSlot(1);
+             monsterSlot(5).x = 60;
+             monsterSlot(5).y = 61;
+         }},
         {"monster at the inner edge", [] {
              monsterSlot(1).x = 78;
              monsterSlot(1).y = 1;
@@ -329,6 +363,8 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
              for (int x = 2; x <= 78; ++x)
                  for (int y = 2; y <= 78; ++y)
                      if (x > 5 || y > 5) level.tiles[cellIndex(x, y)] = TileCode::Wall;
+             monsterSlot(1).x = 4;  // out of the rock
+             monsterSlot(1).y = 4;
          }},
     };
     for (const auto& [what, change] : cases) {
@@ -401,4 +437,275 @@ TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
     dispatchCommand("R");
     EXPECT_EQ(messageHistory()[0], "Could not load save game.");
     EXPECT_TRUE(running.isRunning());
+}
+
+namespace {
+
+// Every system call on the save files, in order, and where the run is cut short.
+struct CallLog {
+    std::vector<std::string> calls;  // "rename grvlvl.dat.tmp"
+    int failAt = -1;                 // this call fails
+    std::string failCall;            // every call of this text fails
+    int error = EIO;                 // what a failing call fails with
+    bool noHardLinks = false;        // every link fails as on a file system without them
+    int killAt = -1;                 // the process is killed (kill -9) instead of making this call
+};
+CallLog callLog;
+
+CallLog failingAt(int at) {
+    CallLog cut;
+    cut.failAt = at;
+    return cut;
+}
+CallLog failingEvery(std::string call, int error = EIO) {
+    CallLog cut;
+    cut.failCall = std::move(call);
+    cut.error = error;
+    return cut;
+}
+CallLog killedAt(int at) {
+    CallLog cut;
+    cut.killAt = at;
+    return cut;
+}
+
+int loggingGate(std::string_view call, std::string_view path) {
+    const int index = static_cast<int>(callLog.calls.size());
+    callLog.calls.push_back(std::string(call) + " " + std::string(path));
+    if (index == callLog.killAt) ::raise(SIGKILL);
+    if (index == callLog.failAt || callLog.calls.back() == callLog.failCall) return callLog.error;
+    return callLog.noHardLinks && call == "link" ? EXDEV : 0;
+}
+
+// A run of save-file calls under the gate with the given cut.
+template <typename F>
+void gated(CallLog cut, F&& run) {
+    callLog = std::move(cut);
+    setSaveCallGate(loggingGate);
+    run();
+    setSaveCallGate(nullptr);
+}
+
+// Runs the call in a child process cut as given; true when the child was killed.
+template <typename F>
+bool killedInChild(int killAt, F&& run) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        gated(killedAt(killAt), run);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The files of the working directory, by name, to compare moments of a save.
+using DirectoryContents = std::map<std::string, std::vector<char>>;
+
+DirectoryContents contents() {
+    DirectoryContents files;
+    for (const auto& entry : fs::directory_iterator("."))
+        files[entry.path().filename()] = fileBytes(entry.path().c_str());
+    return files;
+}
+
+// What tells one state of the directory from another: names, sizes, contents.
+std::string fingerprint() {
+    std::string text;
+    for (const auto& [name, bytes] : contents())
+        text += name + " " + std::to_string(bytes.size()) + " " +
+                std::to_string(std::hash<std::string_view>{}(std::string_view(bytes.data(), bytes.size()))) + "\n";
+    return text;
+}
+
+// A moment of a save, to go back to: hard links to the files of the working
+// directory. Loading only renames and removes names, so the files stay as they were.
+class DirectorySnapshot {
+public:
+    DirectorySnapshot() : path_(fs::current_path().string() + "-snapshot") {
+        fs::remove_all(path_);
+        fs::create_directory(path_);
+        for (const auto& entry : fs::directory_iterator(".")) fs::create_hard_link(entry.path(), path_ / entry.path().filename());
+    }
+    ~DirectorySnapshot() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    DirectorySnapshot(const DirectorySnapshot&) = delete;
+    DirectorySnapshot& operator=(const DirectorySnapshot&) = delete;
+
+    void putBack() const {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(path_)) fs::create_hard_link(entry.path(), entry.path().filename());
+    }
+
+private:
+    fs::path path_;
+};
+
+void removeAllFiles() {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+}
+
+const std::vector<std::string> kThePair{"grvlvl.dat", "grvply.dat"};
+
+// An old game saved on disk and a new one running, for the cuts below.
+class CutShortSaves : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        buildGame();
+        oldGame = std::make_unique<GameImage>();
+        playOn();
+        newGame = std::make_unique<GameImage>();
+    }
+    // The old pair on disk (or nothing), the new game running.
+    void startSave(bool withOldPair) {
+        removeAllFiles();
+        if (withOldPair) {
+            oldGame->restore();
+            saveGame();
+        }
+        newGame->restore();
+    }
+    // The calls of a whole save, and the one that commits it.
+    std::vector<std::string> callsOfASave(bool withOldPair) {
+        startSave(withOldPair);
+        gated({}, saveGame);
+        const std::vector<std::string> calls = callLog.calls;
+        commit = static_cast<int>(std::find(calls.begin(), calls.end(), "unlink grvsave.jnl") - calls.begin());
+        EXPECT_LT(commit, static_cast<int>(calls.size()));
+        return calls;
+    }
+    // What the next load finds: the new game, the old one, or (with no old pair) none.
+    void expectLoaded(bool newPair, bool withOldPair) {
+        resetRecords();
+        if (!newPair && !withOldPair) {
+            EXPECT_EQ(loadGame(), 0);
+            EXPECT_TRUE(directory.entries().empty());
+            return;
+        }
+        EXPECT_EQ(loadGame(), 1);
+        EXPECT_TRUE((newPair ? newGame : oldGame)->isRunning()) << (newPair ? "the new pair" : "the old pair");
+        EXPECT_EQ(directory.entries(), kThePair) << "no helper file is left";
+    }
+
+    ScratchDirectory directory{ScratchDirectory::inMemory()};
+    std::unique_ptr<GameImage> oldGame, newGame;
+    int commit = 0;
+};
+
+}  // namespace
+
+TEST_F(CutShortSaves, AFailedCallAtAnyStepLeavesOneWholePairAndTellsWhichTruthfully) {
+    for (const bool withOldPair : {true, false}) {
+        const std::vector<std::string> calls = callsOfASave(withOldPair);
+        int refused = 0;
+        for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
+            SCOPED_TRACE(::testing::Message() << (withOldPair ? "over an old pair" : "first save") << ", call "
+                                              << at << ": " << calls[static_cast<std::size_t>(at)]);
+            startSave(withOldPair);
+            gated(failingAt(at), saveGame);
+            const bool saved = messageHistory()[0] == "Game saved.";
+            if (!saved) {
+                EXPECT_EQ(messageHistory()[0], "Could not save game.");
+            }
+            if (at > commit) {
+                EXPECT_TRUE(saved) << "a save is done once it is committed";
+            }
+            refused += saved ? 0 : 1;
+            expectLoaded(saved, withOldPair);
+        }
+        EXPECT_GT(refused, commit / 2);
+    }
+}
+
+TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWholePair) {
+    for (const bool withOldPair : {true, false}) {
+        const std::vector<std::string> calls = callsOfASave(withOldPair);
+        std::set<std::string> recovered;
+        for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
+            SCOPED_TRACE(::testing::Message() << (withOldPair ? "over an old pair" : "first save") << ", killed before "
+                                              << at << ": " << calls[static_cast<std::size_t>(at)]);
+            startSave(withOldPair);
+            ASSERT_TRUE(killedInChild(at, saveGame));
+            const DirectorySnapshot cut;
+            const bool committed = at > commit;
+            // The load that recovers is itself killed at each step of the recovery
+            // in turn, once for every different state a kill can leave.
+            if (recovered.insert(fingerprint()).second) {
+                gated({}, loadGame);
+                const auto firstRead = std::find(callLog.calls.begin(), callLog.calls.end(), "open grvlvl.dat");
+                const int recoveryCalls = static_cast<int>(firstRead - callLog.calls.begin());
+                for (int recoveryAt = 0; recoveryAt < recoveryCalls; ++recoveryAt) {
+                    SCOPED_TRACE(::testing::Message() << "recovery killed before its call " << recoveryAt);
+                    cut.putBack();
+                    ASSERT_TRUE(killedInChild(recoveryAt, loadGame));
+                    expectLoaded(committed, withOldPair);
+                }
+            }
+            cut.putBack();
+            expectLoaded(committed, withOldPair);
+            // The next save recovers first too, and then stands.
+            cut.putBack();
+            newGame->restore();
+            player.coins = 777;
+            const GameImage third;
+            saveGame();
+            EXPECT_EQ(messageHistory()[0], "Game saved.");
+            resetRecords();
+            EXPECT_EQ(loadGame(), 1);
+            EXPECT_TRUE(third.isRunning());
+            EXPECT_EQ(directory.entries(), kThePair);
+        }
+        EXPECT_GE(recovered.size(), 10u) << "every stage of the save leaves its own state";
+    }
+}
+
+TEST_F(CutShortSaves, ARefusedBackupKeepsTheOldPairByteForByte) {
+    for (const char* refused : {"link grvlvl.dat", "link grvply.dat"}) {
+        SCOPED_TRACE(refused);
+        startSave(true);
+        const DirectoryContents before = contents();
+        gated(failingEvery(refused), saveGame);
+        EXPECT_EQ(messageHistory()[0], "Could not save game.");
+        EXPECT_EQ(contents(), before);
+        for (const std::string& call : callLog.calls) EXPECT_NE(call.rfind("rename", 0), 0u) << "renamed: " << call;
+        expectLoaded(false, true);
+    }
+}
+
+// Where the file system has no hard links, the backups are copies, and a save
+// cut short at any step still leaves one whole pair.
+TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
+    const auto withoutLinks = [](CallLog cut) {
+        cut.noHardLinks = true;
+        return cut;
+    };
+    startSave(true);
+    gated(withoutLinks({}), saveGame);
+    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    const std::vector<std::string> calls = callLog.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "write grvlvl.dat.old"), calls.end()) << "the level was copied";
+    expectLoaded(true, true);
+    const int commit = static_cast<int>(std::find(calls.begin(), calls.end(), "unlink grvsave.jnl") - calls.begin());
+    for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
+        SCOPED_TRACE(::testing::Message() << "call " << at << ": " << calls[static_cast<std::size_t>(at)]);
+        startSave(true);
+        gated(withoutLinks(failingAt(at)), saveGame);
+        expectLoaded(messageHistory()[0] == "Game saved.", true);
+        // Killed there instead, with a backup perhaps half copied.
+        startSave(true);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CallLog cut = withoutLinks({});
+            cut.killAt = at;
+            gated(cut, saveGame);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        expectLoaded(at > commit, true);
+    }
 }

@@ -13,8 +13,10 @@
 
 class ScratchDirectory {
 public:
-    ScratchDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gravemire-test-XXXXXX").string();
+    // Under the given parent, by default the temporary directory.
+    explicit ScratchDirectory(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
+        : previous_(std::filesystem::current_path()) {
+        std::string pattern = (parent / "gravemire-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
         path_ = pattern;
         std::filesystem::current_path(path_);
@@ -33,6 +35,16 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Memory-backed where the machine has it: a test that syncs thousands of
+    // times then costs no disk time.
+    static std::filesystem::path inMemory() {
+        std::error_code ignored;
+        const std::filesystem::path shm = "/dev/shm";
+        return std::filesystem::is_directory(shm, ignored) && ::access(shm.c_str(), W_OK) == 0
+                   ? shm
+                   : std::filesystem::temp_directory_path();
     }
 
 private:

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Fuzzes the save-pair loader: builds the libFuzzer target with clang in
+# build-fuzz/, makes a seed corpus of real saves with the scripted runner of the
+# normal build (build/), and fuzzes for the given number of seconds (default 60).
+# A finding is left as build-fuzz/crash-* (or leak-*, timeout-*) and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+jobs="$(nproc)"
+[ "$jobs" -gt 8 ] && jobs=8
+
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAVEMIRE_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$jobs" --target gravemire-fuzz-load
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target gravemire-run
+
+# Real saves: a first step on level 1, and games taken deeper with the cheat keys.
+runner="$PWD/build/gravemire-run"
+seeds="$PWD/build-fuzz/seed-corpus"
+rm -rf "$seeds"
+mkdir -p "$seeds"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+save() {  # name seed script
+  (cd "$scratch" && rm -f grvlvl.dat grvply.dat && "$runner" --seed "$2" --script "$3" >/dev/null 2>&1 || true)
+  cat "$scratch/grvlvl.dat" "$scratch/grvply.dat" > "$seeds/$1"
+}
+start='Space n Enter "Fuzz" Enter'
+cheat='v "zorbleplunk" Enter "q" Enter'
+save level1 11 "$start Down Right W Q"
+save level4 42 "$start $cheat 1 1 1 Left Up W Q"
+save level13 4242 "$start $cheat 1*12 3 Down W Q"
+save level25 777 "$start $cheat 1*24 Right W Q"
+
+# New inputs are whole save pairs (1.2 MB each): they go to a scratch corpus.
+work="$scratch/corpus"
+mkdir -p "$work"
+log=build-fuzz/fuzz.log
+echo "Fuzzing the save loader for $seconds s (log: $log)"
+if ! build-fuzz/gravemire-fuzz-load "$work" "$seeds" -max_total_time="$seconds" -max_len=1216608 \
+     -rss_limit_mb=4096 -timeout=20 -reload=0 -artifact_prefix=build-fuzz/ -print_final_stats=1 >"$log" 2>&1; then
+  tail -n 60 "$log"
+  echo "fuzz: the loader fuzzer found a fault; the input is build-fuzz/crash-* (or leak-*, timeout-*)"
+  exit 1
+fi
+runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
+echo "fuzz: $runs inputs in $seconds s ($rate a second), no fault"

@@ -1,0 +1,86 @@
+// A libFuzzer target over the save-pair loader. An input is a level file
+// followed by a player file: its first 1,213,844 bytes and the rest, so a real
+// save pair is one input. Every input must be refused, or load into a game that
+// the soak's invariants accept and that the map view can draw, as the game
+// does after every load.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "display/map_view.h"
+#include "shell/headless_backend.h"
+#include "shell/screen.h"
+#include "shell/settings.h"
+#include "state/records.h"
+#include "state/save_files.h"
+#include "tools/game_invariants.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HeadlessBackend headless;
+fs::path workDirectory;
+fs::path startDirectory;
+
+// The loader reads the working directory; the fuzzer's own paths are relative to where it started.
+class InWorkDirectory {
+public:
+    InWorkDirectory() { fs::current_path(workDirectory); }
+    ~InWorkDirectory() { fs::current_path(startDirectory); }
+    InWorkDirectory(const InWorkDirectory&) = delete;
+    InWorkDirectory& operator=(const InWorkDirectory&) = delete;
+};
+
+void removeWorkDirectory() {
+    std::error_code ignored;
+    fs::remove_all(workDirectory, ignored);
+}
+
+void writeFile(const char* path, const std::uint8_t* data, std::size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::error_code ignored;
+    const fs::path parent = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (parent / "gravemire-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::cerr << "gravemire-fuzz-load: cannot make a work directory\n";
+        std::exit(2);
+    }
+    workDirectory = pattern;
+    startDirectory = fs::current_path();
+    std::atexit(removeWorkDirectory);
+    resetProgramState();
+    installBackend(&headless);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const InWorkDirectory inWork;
+    const std::size_t levelBytes = std::min(size, sizeof(Level));
+    writeFile(kLevelSaveFile, data, levelBytes);
+    writeFile(kPlayerSaveFile, data + levelBytes, size - levelBytes);
+    // A load replaces both records or neither, so what the last input left needs no clearing.
+    if (loadGame() == 1) {
+        if (const std::string broken = brokenInvariant(); !broken.empty()) {
+            std::cerr << "gravemire-fuzz-load: a loaded game breaks an invariant: " << broken << "\n";
+            std::abort();
+        }
+        refreshView();
+    }
+    return 0;
+}

@@ -15,6 +15,7 @@
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -86,10 +87,8 @@ constexpr std::array<DoorDirection, 4> kDoorDirections{{
 int askDoorDirection() {
     for (;;) {
         postMessage("Which direction? (Arrow keys)");
-        const std::string keyText = readKey();
-        for (const DoorDirection& d : kDoorDirections) {
-            if (d.key == keyText) return d.direction;
-        }
+        const DoorDirection* d = rowWhere(kDoorDirections, &DoorDirection::key, readKey());
+        if (d != nullptr) return d->direction;
     }
 }
 
@@ -135,7 +134,7 @@ void bashDoor(int x, int y) {
 TrapCell* firstArmedNeighbour() {
     for (int direction = Direction::North; direction <= Direction::SouthEast; ++direction) {
         const Position p = stepInDirection(direction, {player.x, player.y});
-        if (onMap(p.x, p.y) && trapAt(p.x, p.y).armed == 1) return &trapAt(p.x, p.y);
+        if (trapAt(p.x, p.y).armed == 1) return &trapAt(p.x, p.y);
     }
     return nullptr;
 }
@@ -182,7 +181,7 @@ void searchAround() {
 // "o" picks the lock, any other key bashes; either way the monsters act.
 void doorCommand(std::string_view keyText) {
     const auto [x, y] = stepInDirection(askDoorDirection(), {player.x, player.y});
-    if (!onMap(x, y) || !isClosedDoor(level.tiles[cellIndex(x, y)])) {
+    if (!isClosedDoor(level.tiles[cellIndex(x, y)])) {
         postMessage("There is no door in that location.");
     } else if (keyText == "o") {
         pickLock(x, y);

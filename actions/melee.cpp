@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/targeting.h"
+#include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
@@ -16,32 +17,12 @@
 #include "monsters/turns.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
 constexpr int kStancePenalty = 10;  // dodging, and again standing in water
 constexpr int kScanBonus = 10;
-
-// The skill a weapon's skill code trains, its modifier, and the attribute
-// modifier that goes with it; code n at index n - 1.
-struct SkillRow {
-    std::int32_t Player::*skill;
-    std::int32_t Player::*skillMod;
-    std::int32_t Player::*attributeMod;
-};
-constexpr std::array<SkillRow, 8> kWeaponSkills{{
-    {&Player::meleeCombat, &Player::meleeCombatMod, &Player::agilityMod},
-    {&Player::sword, &Player::swordMod, &Player::dexterityMod},
-    {&Player::axe, &Player::axeMod, &Player::dexterityMod},
-    {&Player::spear, &Player::spearMod, &Player::dexterityMod},
-    {&Player::mace, &Player::maceMod, &Player::dexterityMod},
-    {&Player::flail, &Player::flailMod, &Player::dexterityMod},
-    {&Player::bow, &Player::bowMod, &Player::dexterityMod},
-    {&Player::crossbow, &Player::crossbowMod, &Player::dexterityMod},
-}};
-static_assert(WeaponSkill::Melee == 1 && WeaponSkill::Crossbow == 8);
-
-bool isSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
 
 // A scanned monster is easier to hit with weapons and shots.
 int scanBonus(int slot) { return monsterSlot(slot).scanned == 1 ? kScanBonus : 0; }
@@ -54,10 +35,6 @@ int roundedTenthsPlus(std::int64_t tenthsPart, std::int64_t whole) {
 }
 
 bool holds(const Item& item, std::int32_t category) { return item.category == category; }
-
-bool standsInWater() {
-    return onMap(player.x, player.y) && level.tiles[cellIndex(player.x, player.y)] == TileCode::Water;
-}
 
 std::int64_t strengthSum() { return wide(player.strengthMod) + player.strength; }
 
@@ -99,7 +76,7 @@ int atLeastOne(std::int64_t v) { return v < 1 ? 1 : heldToInt32(v); }
 }  // namespace
 
 void playerAttack(int slot, int mode) {
-    if (!isSlot(slot) || !isLive(monsterSlot(slot))) return;
+    if (!isMonsterSlot(slot) || !isLive(monsterSlot(slot))) return;
     if (mode == kAttackRightLauncher || mode == kAttackLeftLauncher) {
         playerShot(slot, mode == kAttackRightLauncher ? player.rightHand : player.leftHand, scanBonus(slot));
     } else {
@@ -143,10 +120,13 @@ int monsterDefense(int slot) {
     return heldToInt32(v);
 }
 
+// The weapon's skill with its modifier and the modifier of the attribute it is based on.
 int weaponSkillBonus(int skill) {
-    if (skill < 1 || skill > static_cast<int>(kWeaponSkills.size())) return 0;
-    const SkillRow& row = kWeaponSkills[static_cast<std::size_t>(skill - 1)];
-    return roundedTenthsPlus(player.*row.skill, wide(player.*row.skillMod) + player.*row.attributeMod);
+    const auto* weaponSkill = rowWhere(catalog::kWeaponSkills, &catalog::WeaponSkillRow::code, skill);
+    if (weaponSkill == nullptr) return 0;
+    const SkillRow& row = *rowWhere(kSkills, &SkillRow::field, weaponSkill->skill);
+    const std::int32_t attributeMod = player.*kAttributes[static_cast<std::size_t>(row.base)].modifier;
+    return roundedTenthsPlus(player.*row.field, wide(player.*row.modifier) + attributeMod);
 }
 
 int playerToHit(const Item& weapon) {
@@ -154,7 +134,7 @@ int playerToHit(const Item& weapon) {
     // An unevaluated weapon's modifiers, good or bad, do not count.
     if (weapon.props[word::weapon::evaluated] == 1) v += weapon.props[word::weapon::toHitMod];
     if (player.dodging != 0) v -= kStancePenalty;
-    if (standsInWater()) v -= kStancePenalty;
+    if (playerInWater()) v -= kStancePenalty;
     return atLeastOne(v);
 }
 

@@ -100,19 +100,16 @@ void moveTo(int x, int y) {
         attack(slot);
         return;
     }
-    // The outer ring is always rock; a damaged save that lost it still ends at the edge.
-    if (onMap(x, y)) {
-        const int i = cellIndex(x, y);
-        const std::int32_t tile = level.tiles[i];
-        if (isClosedDoor(tile)) {
-            if (level.doors[i].locked != 0) {
-                postMessage("Door is locked.");
-            } else {
-                openDoor(x, y);
-            }
-        } else if (!isSolid(tile)) {
-            stepOnto(x, y);
+    const int i = cellIndex(x, y);
+    const std::int32_t tile = level.tiles[i];
+    if (isClosedDoor(tile)) {
+        if (level.doors[i].locked != 0) {
+            postMessage("Door is locked.");
+        } else {
+            openDoor(x, y);
         }
+    } else if (!isSolid(tile)) {
+        stepOnto(x, y);
     }
     regenerate();
     // The step's redraw came before the monsters and the regeneration: show the
@@ -120,5 +117,5 @@ void moveTo(int x, int y) {
     drawStatusLines();
 }
 
-// The ammunition table says which weapons shoot.
+// The weapon catalog says which weapons shoot.
 int isLauncher(int typeId) { return ammunitionForLauncher(typeId) != 0 ? 1 : 0; }

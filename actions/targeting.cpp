@@ -17,6 +17,7 @@
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ Position chooseTarget() {
             target = kNoTarget;
             break;
         }
-        const auto t = std::ranges::find(kTargetKeys, std::string_view(k), &TargetKey::key);
-        if (t == kTargetKeys.end()) continue;
+        const TargetKey* t = rowWhere(kTargetKeys, &TargetKey::key, k);
+        if (t == nullptr) continue;
         // The map target is not held at the view's edges; only the cursor is.
         target = stepInDirection(t->direction, target);
         renderScreen();

@@ -1,18 +1,10 @@
 #include "character/attributes.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "state/rolls.h"
 
 namespace {
-
-constexpr std::int64_t kLargestStat = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kSmallestStat = std::numeric_limits<std::int32_t>::min();
-
-std::int32_t clampToStat(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp(value, kSmallestStat, kLargestStat));
-}
 
 // A growth order must hold exactly the skills based on its attribute.
 template <std::size_t N>
@@ -38,12 +30,10 @@ constexpr std::array<GainStep, 3> kGainSteps{{{250, 30}, {500, 20}, {750, 10}}};
 
 template <std::size_t N>
 void growSkills(const std::array<PlayerValue, N>& growth) {
-    for (const PlayerValue skill : growth) raiseStat(player.*skill, skillGain(player.*skill));
+    for (const PlayerValue skill : growth) addHeld(player.*skill, skillGain(player.*skill));
 }
 
 }  // namespace
-
-void raiseStat(std::int32_t& stat, int amount) { stat = clampToStat(std::int64_t{stat} + amount); }
 
 int roundedSkillScore(std::int32_t skill, std::int64_t modifiers) {
     return roundHalfEven(skill / 10.0 + static_cast<double>(modifiers));
@@ -83,8 +73,9 @@ void rollCharacter() {
     player.dodging = 0;
 }
 
+// Strength and endurance have no upper limit: a long game (or the strength cheat) can take their sum past int32.
 void recomputeMaxHitPoints() {
-    player.maxHitPoints = clampToStat(std::int64_t{player.endurance} + player.strength + player.strengthMod +
+    player.maxHitPoints = heldToInt32(std::int64_t{player.endurance} + player.strength + player.strengthMod +
                                       player.enduranceMod);
 }
 

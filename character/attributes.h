@@ -18,13 +18,9 @@ void raiseDexteritySkills();
 void raiseAgilitySkills();
 void raiseIntelligenceSkills();
 
-// Adds to a stat without running past the largest int32: stats have no upper
-// limit of their own.
-void raiseStat(std::int32_t& stat, int amount);
-
 // The score a skill test uses: the skill divided by 10 plus the modifiers,
 // either as a real number rounded half to even or with the division
-// truncated. Held at the int32 ends, whatever the records hold.
+// truncated, held at the int32 ends.
 int roundedSkillScore(std::int32_t skill, std::int64_t modifiers);
 int truncatedSkillScore(std::int32_t skill, std::int64_t modifiers);
 

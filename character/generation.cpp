@@ -98,6 +98,15 @@ void printGear(int row, std::string_view label, const std::string& name, std::st
     print(")");
 }
 
+// An uncursed item of the type, made as the generator makes it.
+Item previewItem(std::int32_t category, std::int32_t typeId, void (*generate)(Item&, int cursed)) {
+    Item item{};
+    item.category = category;
+    item.typeId = typeId;
+    generate(item, 0);
+    return item;
+}
+
 void showRoll() {
     setColor(color::White, color::Black);
     clearScreen();
@@ -137,16 +146,16 @@ void startItem(Item& item, std::int32_t category, std::int32_t typeId) {
 
 void handOutStartingKit() {
     Item& meat = player.inventory[0];
-    startItem(meat, ItemCategory::Supply, 101);
+    startItem(meat, ItemCategory::Supply, SupplyType::HunkOfMeat);
     generateSupply(meat);
     meat.props[word::supply::evaluated] = 1;
 
     Item& torch = player.inventory[1];
-    startItem(torch, ItemCategory::Light, 52);
+    startItem(torch, ItemCategory::Light, LightType::Torch);
     generateLight(torch);
 
     Item& potion = player.inventory[2];
-    startItem(potion, ItemCategory::Potion, randomRange(301, 308));
+    startItem(potion, ItemCategory::Potion, randomTypeId(ItemCategory::Potion));
     generatePotion(potion, 1);
     potion.props[word::potion::evaluated] = 1;
     potion.props[word::potion::cursed] = 0;
@@ -154,7 +163,7 @@ void handOutStartingKit() {
     // The teleport scroll is made by hand: known, worth nothing when read, and
     // shown by its title, so it keeps no name of its own.
     Item& scroll = player.inventory[3];
-    startItem(scroll, ItemCategory::Scroll, 1022);
+    startItem(scroll, ItemCategory::Scroll, ScrollType::Teleport);
     scroll.props[word::scroll::difficulty] = difficultyRoll(0);
     scroll.props[word::scroll::evaluated] = 1;
     scroll.props[word::scroll::modifier] = 0;
@@ -194,17 +203,11 @@ void showRolledCharacter() {
     // The values come from items made only for this preview; damage and armor
     // class are fixed per type, so the kit handed out later shows the same.
     const StartingGear weapon = startingWeapon();
-    Item weaponPreview{};
-    weaponPreview.category = ItemCategory::Weapon;
-    weaponPreview.typeId = weapon.typeId;
-    generateWeapon(weaponPreview, 0);
+    const Item weaponPreview = previewItem(ItemCategory::Weapon, weapon.typeId, generateWeapon);
     printGear(32, "Weapon: ", weapon.previewName, " (Dam: ", weaponPreview.props[word::weapon::damage]);
 
     const StartingGear armor = startingArmor();
-    Item armorPreview{};
-    armorPreview.category = ItemCategory::Armor;
-    armorPreview.typeId = armor.typeId;
-    generateArmor(armorPreview, 0);
+    const Item armorPreview = previewItem(ItemCategory::Armor, armor.typeId, generateArmor);
     printGear(34, "Armor: ", armor.previewName, " (AC: ", armorPreview.props[word::armor::armorClass]);
 }
 

@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ std::string askWhatToImprove() {
 }
 
 void flipModeOnCodeWord(const std::string& answer) {
-    for (const CodeWord& code : kCodeWords) {
-        if (answer == code.word) settings.*code.mode = settings.*code.mode == 1 ? 0 : 1;
+    if (const CodeWord* code = rowWhere(kCodeWords, &CodeWord::word, answer)) {
+        settings.*code->mode = settings.*code->mode == 1 ? 0 : 1;
     }
 }
 
@@ -108,7 +109,7 @@ void improveAttribute(const AttributeRow& attribute) {
         showNotice(std::string(attribute.label) + " is already at max amount.");
         return;
     }
-    raiseStat(player.*attribute.field, 1);
+    addHeld(player.*attribute.field, 1);
     player.experience -= kAttributeCost;
     if (attribute.afterRaise != nullptr) attribute.afterRaise();
     drawImprovementScreen();
@@ -120,7 +121,7 @@ void improveSkill(const SkillRow& skill) {
                    " xp to upgrade. Press any key.");
         return;
     }
-    raiseStat(player.*skill.field, skillGain(player.*skill.field));
+    addHeld(player.*skill.field, skillGain(player.*skill.field));
     player.experience -= skill.cost;
     drawImprovementScreen();
 }
@@ -131,12 +132,7 @@ void improveStat(int number) {
         improveAttribute(kAttributes[static_cast<std::size_t>(number - 1)]);
         return;
     }
-    for (const SkillRow& skill : kSkills) {
-        if (skill.screenNumber == number) {
-            improveSkill(skill);
-            return;
-        }
-    }
+    if (const SkillRow* skill = rowWhere(kSkills, &SkillRow::screenNumber, number)) improveSkill(*skill);
 }
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }

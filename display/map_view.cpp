@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "display/maps.h"
 #include "display/messages.h"
 #include "display/sight.h"
 #include "display/status_line.h"
+#include "display/tiles.h"
 #include "items/catalog.h"
+#include "monsters/catalog.h"
 #include "monsters/monster.h"
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -26,184 +28,11 @@ constexpr char kUnknownGlyph = '\x01';
 constexpr int kViewRows = 44, kViewColumns = 80;
 constexpr int kLowestTop = 0, kHighestTop = kMapSize - kViewRows;
 
-// One row per tile code or item code (or run of codes drawn alike). Tile and
-// item codes never overlap, so one table serves both.
-struct GlyphRow {
-    int first;
-    int last;
-    char glyph;
-    std::uint32_t color;
-};
-
-constexpr std::array kGlyphRows = std::to_array<GlyphRow>({
-    // Tiles.
-    {TileCode::Wall, TileCode::Wall, '\xB2', 0xD2B48C},
-    {TileCode::SecretWall, TileCode::SecretWall, '\xB2', 0xD2B48C},
-    {TileCode::Floor, TileCode::Floor, '\xF9', 0xFFFFFF},
-    {TileCode::StairsUp, TileCode::StairsUp, '\xAE', 0xFFFF00},
-    {TileCode::StairsDown, TileCode::StairsDown, '\xAF', 0xFFFF00},
-    {TileCode::DoorClosedNS, TileCode::DoorClosedNS, '\xCD', 0xCD853F},
-    {TileCode::DoorClosedEW, TileCode::DoorClosedEW, '\xBA', 0xCD853F},
-    {TileCode::DoorOpenEW, TileCode::DoorOpenEW, '\x60', 0xCD853F},
-    {TileCode::DoorOpenNS, TileCode::DoorOpenNS, '\x60', 0xCD853F},
-    {TileCode::Water, TileCode::Water, '\xB2', 0x0000FF},
-    // Supplies.
-    {101, 101, '\xE0', 0xFA8072},  // hunk of meat
-    {102, 102, '\xE5', 0x9ACD32},  // bottle of ale
-    {103, 103, '\xF7', 0xF0FFF0},  // bread
-    {104, 105, '\x93', 0xFFD700},  // some coins, bag of coins
-    // Necklaces: ruby, diamond, emerald, topaz, silver, gold, bronze, copper.
-    {201, 201, '\x99', 0xE33638},
-    {202, 202, '\x99', 0xFDF8FF},
-    {203, 203, '\x99', 0x00C957},
-    {204, 204, '\x99', 0xB8860B},
-    {205, 205, '\x99', 0xFCFFF0},
-    {206, 206, '\x99', 0xFFD700},
-    {207, 207, '\x99', 0xFFA812},
-    {208, 208, '\x99', 0xFF4500},
-    // Potions: red, yellow, green, blue, magenta, cyan, white, black.
-    {301, 301, '\xEB', 0xFF0000},
-    {302, 302, '\xEB', 0xFFFF00},
-    {303, 303, '\xEB', 0x00FF00},
-    {304, 304, '\xEB', 0x0000FF},
-    {305, 305, '\xEB', 0xFF00FF},
-    {306, 306, '\xEB', 0xFFFFFF},
-    {307, 307, '\xEB', 0xFFFFFF},
-    {308, 308, '\xEB', 0x2F4F4F},
-    // Rings, in the gem order of the necklaces.
-    {401, 401, '\x94', 0xE33638},
-    {402, 402, '\x94', 0xFDF8FF},
-    {403, 403, '\x94', 0x00C957},
-    {404, 404, '\x94', 0xB8860B},
-    {405, 405, '\x94', 0xFCFFF0},
-    {406, 406, '\x94', 0xFFD700},
-    {407, 407, '\x94', 0xFFA812},
-    {408, 408, '\x94', 0xFF4500},
-    {501, 501, '\x6C', 0xFFFFFF},  // wand
-    // Weapons.
-    {601, 603, '\xF4', 0xB8860B},
-    {604, 618, '\xF5', 0xB8860B},
-    {619, 623, '\x9F', 0xB8860B},
-    {624, 629, '\xA8', 0xB8860B},
-    {630, 635, '\x87', 0xB8860B},
-    {636, 641, '\xA8', 0xB8860B},
-    {642, 642, '\xF7', 0xB8860B},  // sling
-    {643, 646, '\xED', 0xB8860B},  // bows
-    {647, 649, '\xE6', 0xB8860B},  // crossbows
-    {701, 707, '\xE1', 0x668014},  // armor
-    {51, 51, '\xE8', 0xFFFF00},    // lantern
-    {52, 52, '\x9D', 0xFFFF00},    // torch
-    {71, 71, '\xF2', 0x5E2612},    // bolts
-    {72, 72, '\x9E', 0x5E2612},    // arrows
-    {73, 73, '\xA7', 0xF4A460},    // pebbles
-    {801, 807, '\xE5', 0x6EFF70},  // shields
-    {1001, 1022, '\xEE', 0x964514},  // scrolls
-    // Quest items.
-    {ItemCategory::Crown, ItemCategory::Crown, '\xEA', 0xFFD700},
-    {ItemCategory::RedOrb, ItemCategory::RedOrb, '\xE9', 0xFF0000},
-    {ItemCategory::BlueOrb, ItemCategory::BlueOrb, '\xE9', 0x0000FF},
-    {ItemCategory::GreenOrb, ItemCategory::GreenOrb, '\xE9', 0x00FF00},
-    {ItemCategory::YellowOrb, ItemCategory::YellowOrb, '\xE9', 0xFFFF00},
-    {ItemCategory::WhiteOrb, ItemCategory::WhiteOrb, '\xE9', 0xFAEBD7},
-});
-
-struct MonsterLook {
-    int typeId;
-    std::uint32_t color;
-};
-
-constexpr int kCapitalTypes = 26;
-
-// Glyphs follow the type: "A" to "Z", then "a" to "z".
-constexpr std::array kMonsterLooks = std::to_array<MonsterLook>({
-    {2001, 0x808069},  // Dark Angel
-    {2002, 0xC0C0C0},  // Giant Bat
-    {2003, 0xFFDEAD},  // Giants Scorpion
-    {2004, 0x00C957},  // Dragon
-    {2005, 0xFF7D40},  // Elf Warrior
-    {2006, 0xF5DEB3},  // Wisp
-    {2007, 0xFF7D40},  // Giant
-    {2008, 0xB0171F},  // Harpy
-    {2009, 0xD2B48C},  // Incubus
-    {2010, 0x7CFC00},  // Jade Golem
-    {2011, 0xFFD700},  // Kraken
-    {2012, 0xFF7D40},  // Lamia
-    {2013, 0xE38217},  // Manticore
-    {2014, 0xA39480},  // Naga
-    {2015, 0xFF7D40},  // Ogre
-    {2016, 0x6EFF70},  // Phantom Fungus
-    {2017, 0xAFEEEE},  // Quorn
-    {2018, 0x733D1A},  // Rock Golem
-    {2019, 0xFDF5E6},  // Skeleton
-    {2020, 0xFF7D40},  // Troll
-    {2021, 0x7FFFD4},  // Uruk
-    {2022, 0x964514},  // Vampire
-    {2023, 0xFFA812},  // Wombat
-    {2024, 0x2E0854},  // Xerth
-    {2025, 0xE3CF57},  // Yeek
-    {2026, 0xE38217},  // Zombie
-    {2027, 0xFFFFE0},  // Flame Angel
-    {2028, 0xDB2929},  // WereBear
-    {2029, 0xB8860B},  // Giant Centipede
-    {2030, 0xFF6347},  // Demon Spawn
-    {2031, 0xFF030D},  // Elemental
-    {2032, 0xFFA812},  // Flame Golem
-    {2033, 0x3B5E2B},  // Golem
-    {2034, 0x8A3324},  // Hobgoblin
-    {2035, 0xFF7D40},  // Interloper
-    {2036, 0xDDA0DD},  // Roving Jelly
-    {2037, 0xDB7093},  // Kobold
-    {2038, 0xFF7D40},  // Lich
-    {2039, 0xFF7D40},  // Mage
-    {2040, 0x778899},  // Nazgul
-    {2041, 0xFF6103},  // Orc
-    {2042, 0xFFA07A},  // Pulsing Eye
-    {2043, 0xFF7D40},  // Twin-Head
-    {2044, 0xFF7D40},  // Rogue
-    {2045, 0x91219E},  // Shurik
-    {2046, 0x808A87},  // Giant Tarantula
-    {2047, 0xF0E68C},  // Giant Beetle
-    {2048, 0xF0F8FF},  // Varghoul
-    {2049, 0x385E0F},  // Wraith
-    {2050, 0xE3701A},  // Xorn
-    {2051, 0xFFFACD},  // Yekki
-    {2052, 0x0AC92B},  // Griffon
-});
-static_assert(kMonsterLooks.size() == kLastMonsterType - kFirstMonsterType + 1);
-static_assert([] {
-    for (std::size_t n = 0; n < kMonsterLooks.size(); ++n)
-        if (kMonsterLooks[n].typeId != kFirstMonsterType + static_cast<int>(n)) return false;
-    return true;
-}(), "monster looks are listed in type order, one per type");
-
-// The glyph table spread out by code, so a lookup during a render is one read.
-struct GlyphEntry {
-    bool known = false;
-    char glyph = kUnknownGlyph;
-    std::uint32_t color = color::White;
-};
-
-constexpr int kHighestCode = 1022;
-
-constexpr std::array<GlyphEntry, kHighestCode + 1> spreadGlyphRows() {
-    std::array<GlyphEntry, kHighestCode + 1> byCode{};
-    for (const GlyphRow& row : kGlyphRows) {
-        for (int code = row.first; code <= row.last; ++code) {
-            byCode[static_cast<std::size_t>(code)] = {true, row.glyph, row.color};
-        }
-    }
-    return byCode;
+// Tile codes and item codes never overlap, so one lookup serves both.
+const MapLook* lookOfCode(int code) {
+    if (const TileRow* tile = tileRow(code)) return &tile->look;
+    return itemLook(code);
 }
-
-constexpr std::array<GlyphEntry, kHighestCode + 1> kGlyphByCode = spreadGlyphRows();
-
-const GlyphEntry* glyphEntry(int code) {
-    if (code < 0 || code > kHighestCode) return nullptr;
-    const GlyphEntry& e = kGlyphByCode[static_cast<std::size_t>(code)];
-    return e.known ? &e : nullptr;
-}
-
-bool isMonsterType(int typeId) { return typeId >= kFirstMonsterType && typeId <= kLastMonsterType; }
 
 // inSight of every cell around the player, worked out once per render instead
 // of for each layer of each drawn cell. Beyond the vision radius nothing is in
@@ -211,9 +40,6 @@ bool isMonsterType(int typeId) { return typeId >= kFirstMonsterType && typeId <=
 class SightSquare {
 public:
     void survey() {
-        left_ = top_ = 0;
-        right_ = bottom_ = -1;
-        if (!onMap(player.x, player.y)) return;  // every line would start in rock
         const int r = sightSquareRadius();
         left_ = std::max(0, player.x - r);
         right_ = std::min(kMapSize - 1, player.x + r);
@@ -238,10 +64,7 @@ SightSquare& sightSquare() {
     return square;
 }
 
-struct Look {
-    char glyph;
-    std::uint32_t color;
-};
+using Look = MapLook;
 
 // The topmost of the layers of one seen cell: tile, found trap, item, monster.
 Look cellLook(int x, int y, bool visible) {
@@ -331,32 +154,23 @@ void drawMapView() {
 }
 
 void drawPlayer() {
-    if (!onMap(player.x, player.y)) return;
     setColor(playerColor(player.hitPoints, player.maxHitPoints), color::Black);
     locate(player.y - viewTop(player.y) + 1, player.x + 1);
     print(std::string_view(&kPlayerGlyph, 1));
 }
 
 constexpr int kQuestExperience = 1000, kQuestModifier = 10;
-constexpr std::int32_t kSomeCoins = 104, kBagOfCoins = 105;
-
-// Sums are held at the ends of int32: a save file may carry any values.
-void addTo(std::int32_t& field, std::int32_t amount) {
-    field = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{field} + amount,
-                                                               std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
-}
 
 void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
     player.*reward.found = 1;
     gainExperience(kQuestExperience);
-    addTo(player.*reward.rewarded, kQuestModifier);
+    addHeld(player.*reward.rewarded, kQuestModifier);  // on top of whatever worn jewels add
     item.category = ItemCategory::Empty;  // the rest of the record is left as it lay
 }
 
 void pickUpCoins(Item& item) {
     const std::int32_t coins = item.props[word::supply::quantity];
-    addTo(player.coins, coins);
+    addHeld(player.coins, coins);  // coins pile up without limit in a long game
     gainExperience(coins);
     clearItem(item);
 }
@@ -399,41 +213,37 @@ void renderScreen() {
 }
 
 char tileGlyph(int code) {
-    if (const GlyphEntry* e = glyphEntry(code)) return e->glyph;
+    if (const MapLook* look = lookOfCode(code)) return look->glyph;
     postMessage("Unknown tile: " + std::to_string(code));
     return kUnknownGlyph;
 }
 
 std::uint32_t tileColor(int code) {
-    const GlyphEntry* e = glyphEntry(code);
-    return e != nullptr ? e->color : color::White;
+    const MapLook* look = lookOfCode(code);
+    return look != nullptr ? look->color : color::White;
 }
 
 char monsterGlyph(int typeId) {
-    if (!isMonsterType(typeId)) {
-        postMessage("Unknown mon tile: " + std::to_string(typeId));
-        return kUnknownGlyph;
-    }
-    const int n = typeId - kFirstMonsterType;
-    return static_cast<char>(n < kCapitalTypes ? 'A' + n : 'a' + (n - kCapitalTypes));
+    if (const MonsterTypeRow* type = monsterType(typeId)) return type->glyph;
+    postMessage("Unknown mon tile: " + std::to_string(typeId));
+    return kUnknownGlyph;
 }
 
 std::uint32_t monsterColor(int typeId) {
-    if (!isMonsterType(typeId)) return kRed;
-    return kMonsterLooks[static_cast<std::size_t>(typeId - kFirstMonsterType)].color;
+    const MonsterTypeRow* type = monsterType(typeId);
+    return type != nullptr ? type->color : kRed;
 }
 
 void announceCell() {
-    if (!onMap(player.x, player.y)) return;
     const int i = cellIndex(player.x, player.y);
     Item& item = level.floorItems[i];
     if (item.category > 0) {
         const std::int32_t code = itemKind(item);
         const std::string text = trimSpaces(itemName(item));
-        const auto quest = std::ranges::find(catalog::kQuestItems, code, &catalog::QuestItemRow::category);
-        if (quest != catalog::kQuestItems.end()) {
+        const auto* quest = rowWhere(catalog::kQuestItems, &catalog::QuestItemRow::category, code);
+        if (quest != nullptr) {
             payQuestItem(item, *quest);
-        } else if (code == kSomeCoins || code == kBagOfCoins) {
+        } else if (isCoins(code)) {
             pickUpCoins(item);
         }
         postMessage(text);

@@ -8,6 +8,7 @@
 
 #include "display/map_view.h"
 #include "display/messages.h"
+#include "display/tiles.h"
 #include "shell/screen.h"
 #include "state/records.h"
 
@@ -17,25 +18,7 @@ constexpr std::uint32_t kUnexplored = 0x000000, kItemSquare = 0xFFFF00, kPlayerS
 constexpr std::uint32_t kFrame = 0x964514;
 constexpr std::uint32_t kFullMapBack = 0x120A8F;
 
-struct SquareColor {
-    std::int32_t tile;
-    std::uint32_t color;
-};
-
-constexpr std::array kSquareColors = std::to_array<SquareColor>({
-    {TileCode::Wall, 0xFFFFFF},
-    {TileCode::SecretWall, 0xFFFFFF},
-    {TileCode::DoorClosedNS, 0xD2B48C},
-    {TileCode::DoorClosedEW, 0xD2B48C},
-    {TileCode::DoorOpenEW, 0x808069},
-    {TileCode::DoorOpenNS, 0x808069},
-    {TileCode::Water, 0x0000FF},
-    {TileCode::Floor, 0x808069},
-    {TileCode::StairsUp, 0xFF8000},
-    {TileCode::StairsDown, 0xFF8000},
-});
-
-// The square table spread out by tile code, so a cell's colour is one read.
+// The tiles' square colours spread out by tile code, so a cell's colour is one read.
 struct SquareEntry {
     bool drawn = false;
     std::uint32_t color = kUnexplored;
@@ -44,7 +27,7 @@ constexpr int kHighestTile = TileCode::Water;
 
 constexpr std::array<SquareEntry, kHighestTile + 1> spreadSquareColors() {
     std::array<SquareEntry, kHighestTile + 1> byTile{};
-    for (const SquareColor& row : kSquareColors) byTile[static_cast<std::size_t>(row.tile)] = {true, row.color};
+    for (const TileRow& row : kTiles) byTile[static_cast<std::size_t>(row.code)] = {true, row.mapColor};
     return byTile;
 }
 constexpr std::array<SquareEntry, kHighestTile + 1> kSquareByTile = spreadSquareColors();
@@ -62,14 +45,16 @@ struct LegendWord {
     std::uint32_t color;
 };
 
+constexpr std::uint32_t mapColorOf(std::int32_t tile) { return tileRow(tile)->mapColor; }
+
 constexpr std::array kLegend = std::to_array<LegendWord>({
-    {"                   Floor ", 0x808069},
-    {"Water ", 0x0000FF},
-    {"Wall ", 0xFFFFFF},
-    {"Door ", 0xD2B48C},
-    {"Stairs ", 0xFF8000},
-    {"Items ", 0xFFFF00},
-    {"Player ", 0x00FF00},
+    {"                   Floor ", mapColorOf(TileCode::Floor)},
+    {"Water ", mapColorOf(TileCode::Water)},
+    {"Wall ", mapColorOf(TileCode::Wall)},
+    {"Door ", mapColorOf(TileCode::DoorClosedNS)},
+    {"Stairs ", mapColorOf(TileCode::StairsUp)},
+    {"Items ", kItemSquare},
+    {"Player ", kPlayerSquare},
 });
 
 void square(int cx, int cy, int half, std::uint32_t color) {
@@ -145,7 +130,7 @@ void drawMap(const MapLayout& m) {
     static MapPicture<Scale, Half> picture;
     fillBox(m.frameLeft, m.frameTop, m.frameRight, m.frameBottom, kFrame);
     picture.draw(m.originX - Half, m.originY - Half);
-    if (onMap(player.x, player.y)) square(m.originX + Scale * player.x, m.originY + Scale * player.y, Half, kPlayerSquare);
+    square(m.originX + Scale * player.x, m.originY + Scale * player.y, Half, kPlayerSquare);
 }
 
 }  // namespace
@@ -155,7 +140,7 @@ void plotMapCell(int scale, int x, int y, int ox, int oy, int half) {
         const std::uint32_t color = topSquareColor(x, y);
         if (color != kNoSquare) square(ox + scale * x, oy + scale * y, half, color);
     }
-    if (onMap(player.x, player.y)) square(ox + scale * player.x, oy + scale * player.y, half, kPlayerSquare);
+    square(ox + scale * player.x, oy + scale * player.y, half, kPlayerSquare);
 }
 
 void drawMiniMap() { drawMap<kMiniMap.scale, kMiniMap.half>(kMiniMap); }

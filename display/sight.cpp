@@ -4,15 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 #include "state/records.h"
 #include "state/rolls.h"
 
 namespace {
-
-constexpr std::array<std::int32_t, 4> kSightBlockers{
-    TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS, TileCode::DoorClosedEW};
 
 // Noise adds from these slots only when they hold the category named; weapons,
 // jewels and the light slot never add.
@@ -34,19 +30,10 @@ constexpr std::array<Position, 8> kNoiseOrder{{
     {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
 }};
 
-// Sums of record fields are taken wide: a damaged save must not overflow them.
-int clampToInt(std::int64_t n) {
-    return static_cast<int>(
-        std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
 
 int blocksSight(int x, int y) {
-    // Off the map is solid rock, so a walk from a stray position cannot read past the grids.
-    if (!onMap(x, y)) return 1;
-    const std::int32_t tile = level.tiles[cellIndex(x, y)];
-    return std::ranges::find(kSightBlockers, tile) != kSightBlockers.end() ? 1 : 0;
+    return isBarrier(level.tiles[cellIndex(x, y)]) ? 1 : 0;
 }
 
 int lineOfSight(int x1, int y1, int x2, int y2) {
@@ -55,9 +42,9 @@ int lineOfSight(int x1, int y1, int x2, int y2) {
 }
 
 int visionRadius() {
-    std::int64_t r = static_cast<std::int64_t>(player.vision) + player.visionMod;
+    int r = player.vision + player.visionMod;
     if (player.lightSlot.category == ItemCategory::Light) r += player.lightSlot.props[word::light::lightRadius];
-    return clampToInt(r);
+    return r;
 }
 
 int sightSquareRadius() {
@@ -75,8 +62,6 @@ void updateVisibility() {
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y) level.seen[cellIndex(x, y)] = 0;
     }
-    // From off the map the start cell of every line blocks: nothing is in sight.
-    if (!onMap(player.x, player.y)) return;
     const int r = sightSquareRadius();
     const int px = player.x, py = player.y;
     for (int x = std::max(0, px - r); x <= std::min(kMapSize - 1, px + r); ++x) {
@@ -100,7 +85,7 @@ void burnLight() {
 }
 
 int noiseStrength(int base) {
-    std::int64_t n = static_cast<std::int64_t>(base) + 8;
+    int n = base + 8;
     for (const NoisySlot& s : kNoisySlots) {
         const Item& item = player.*s.slot;
         if (item.category == s.category) n += itemWeight(item);
@@ -109,8 +94,8 @@ int noiseStrength(int base) {
         const Item& item = player.inventory[slot];
         if (item.category > 0) n += itemWeight(item);
     }
-    if (player.quiet != 0) return roundHalfEven(static_cast<double>(clampToInt(n)) / 2.0);
-    return clampToInt(n);
+    if (player.quiet != 0) return roundHalfEven(n / 2.0);
+    return n;
 }
 
 void makeNoise(int x, int y, int strength) {

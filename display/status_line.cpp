@@ -23,10 +23,6 @@ void blankRow(int row, int width) {
     print(std::string(static_cast<std::size_t>(width), ' '));
 }
 
-bool playerStandsInWater() {
-    return onMap(player.x, player.y) && level.tiles[cellIndex(player.x, player.y)] == TileCode::Water;
-}
-
 std::string flagText() {
     struct Flag {
         bool set;
@@ -34,7 +30,7 @@ std::string flagText() {
     };
     const std::array<Flag, 5> flags{{
         {level.dark != 0, " (Dark)"},
-        {playerStandsInWater(), " (Water)"},
+        {playerInWater(), " (Water)"},
         {player.dodging != 0, " (Dodging) "},
         {settings.cheatMode != 0, " (Cheat) "},
         {settings.eggMode != 0, " (Egg) "},

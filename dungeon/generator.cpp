@@ -12,6 +12,7 @@
 #include "state/item.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -273,9 +274,8 @@ void placeDoors() {
 }
 
 void placeQuestItem() {
-    const auto place = std::find_if(catalog::kQuestItems.begin(), catalog::kQuestItems.end(),
-                                    [](const catalog::QuestItemRow& q) { return q.depth == level.levelNumber; });
-    if (place == catalog::kQuestItems.end() || player.*(place->found) == 1) return;
+    const auto* place = rowWhere(catalog::kQuestItems, &catalog::QuestItemRow::depth, level.levelNumber);
+    if (place == nullptr || player.*(place->found) == 1) return;
     const std::optional<Position> cell =
         drawCellWhere(1, kMapSize - 1, [](int x, int y) { return isOpenGround(tileAt(x, y)); });
     if (!cell) return;

@@ -1,6 +1,5 @@
 #include "dungeon/level_change.h"
 
-#include <algorithm>
 
 #include "display/map_view.h"
 #include "display/pictures.h"
@@ -22,8 +21,6 @@ int chooseLayout() {
 }  // namespace
 
 void enterLevel() {
-    // A damaged record must not send the generator outside the 25 depths.
-    level.levelNumber = std::clamp(level.levelNumber, 1, kDepths);
     clearScreen();
     clearLevel();
     level.layoutKind = chooseLayout();

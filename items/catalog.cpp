@@ -1,23 +1,39 @@
 #include "items/catalog.h"
 
 #include "state/rolls.h"
+#include "state/table.h"
 
 using namespace catalog;
 
 namespace {
 
-template <typename Row>
-const Row* findRow(const auto& table, int typeId, std::int32_t Row::*key) {
-    for (const Row& row : table) {
-        if (row.*key == typeId) return &row;
-    }
-    return nullptr;
+// The map looks spread out by kind, so a lookup during a render is one read.
+struct KindLook {
+    bool known = false;
+    MapLook look{};
+};
+
+constexpr int kHighestKind = kScrolls.back().typeId;
+
+constexpr std::array<KindLook, kHighestKind + 1> spreadItemLooks() {
+    std::array<KindLook, kHighestKind + 1> byKind{};
+    const auto put = [&byKind](std::int32_t kind, MapLook look) { byKind[static_cast<std::size_t>(kind)] = {true, look}; };
+    for (const SupplyRow& row : kSupplies) put(row.typeId, row.look);
+    for (const JewelRow& row : kNecklaces) put(row.typeId, {kNecklaceGlyph, row.color});
+    for (const PotionRow& row : kPotions) put(row.typeId, {kPotionGlyph, row.color});
+    for (const JewelRow& row : kRings) put(row.typeId, {kRingGlyph, row.color});
+    for (const NamedType& row : kWands) put(row.typeId, kWandLook);
+    for (const WeaponRow& row : kWeapons) put(row.typeId, {row.glyph, kWeaponColor});
+    for (const ArmorRow& row : kArmors) put(row.armorTypeId, kArmorLook);
+    for (const LightRow& row : kLights) put(row.typeId, {row.glyph, kLightColor});
+    for (const AmmunitionRow& row : kAmmunition) put(row.typeId, row.look);
+    for (const ArmorRow& row : kArmors) put(row.shieldTypeId, kShieldLook);
+    for (const ScrollRow& row : kScrolls) put(row.typeId, kScrollLook);
+    for (const QuestItemRow& row : kQuestItems) put(row.category, row.look);
+    return byKind;
 }
 
-std::string_view nameOf(const auto& table, int typeId) {
-    const NamedType* row = findRow(table, typeId, &NamedType::typeId);
-    return row != nullptr ? row->name : std::string_view{};
-}
+constexpr std::array<KindLook, kHighestKind + 1> kLookByKind = spreadItemLooks();
 
 struct TypeRange {
     std::int32_t category;
@@ -39,7 +55,7 @@ constexpr std::array<TypeRange, 11> kTypeRanges{{
     {ItemCategory::Scroll, kScrolls.front().typeId, kScrolls.back().typeId},
 }};
 
-const TypeRange* typeRange(int category) { return findRow(kTypeRanges, category, &TypeRange::category); }
+const TypeRange* typeRange(int category) { return rowWhere(kTypeRanges, &TypeRange::category, category); }
 
 // Each table numbers its rows without gaps, so a number within a range always has its row.
 template <typename Row>
@@ -52,13 +68,13 @@ constexpr bool numberedWithoutGaps(const auto& table, std::int32_t Row::*key) {
 static_assert(numberedWithoutGaps(kSupplies, &SupplyRow::typeId));
 static_assert(numberedWithoutGaps(kNecklaces, &JewelRow::typeId));
 static_assert(numberedWithoutGaps(kRings, &JewelRow::typeId));
-static_assert(numberedWithoutGaps(kPotions, &NamedType::typeId));
+static_assert(numberedWithoutGaps(kPotions, &PotionRow::typeId));
 static_assert(numberedWithoutGaps(kWeapons, &WeaponRow::typeId));
 static_assert(numberedWithoutGaps(kArmors, &ArmorRow::armorTypeId));
 static_assert(numberedWithoutGaps(kArmors, &ArmorRow::shieldTypeId));
 static_assert(numberedWithoutGaps(kLights, &LightRow::typeId));
 static_assert(numberedWithoutGaps(kAmmunition, &AmmunitionRow::typeId));
-static_assert(numberedWithoutGaps(kScrolls, &NamedType::typeId));
+static_assert(numberedWithoutGaps(kScrolls, &ScrollRow::typeId));
 
 // A type number the category does not have is replaced by a fair draw of one it has.
 void forceTypeId(Item& item, int category) {
@@ -95,7 +111,7 @@ void generateJewel(Item& item, const std::array<JewelRow, 8>& table, std::int32_
         w[word::jewel::bonusKind] = 0;
         w[word::jewel::modifier] = 0;
     }
-    const JewelRow* row = findRow(table, item.typeId, &JewelRow::typeId);
+    const JewelRow* row = rowWhere(table, &JewelRow::typeId, item.typeId);
     if (row == nullptr) {
         // Nothing to be worth: an evaluation must not pay a leftover word.
         w[word::jewel::expValue] = 0;
@@ -151,37 +167,48 @@ constexpr std::array<Generator, 12> kGenerators{
 
 }  // namespace
 
-const SupplyRow* supplyRow(int typeId) { return findRow(kSupplies, typeId, &SupplyRow::typeId); }
-const WeaponRow* weaponRow(int typeId) { return findRow(kWeapons, typeId, &WeaponRow::typeId); }
-const ArmorRow* armorRow(int typeId) { return findRow(kArmors, typeId, &ArmorRow::armorTypeId); }
-const ArmorRow* shieldRow(int typeId) { return findRow(kArmors, typeId, &ArmorRow::shieldTypeId); }
-const LightRow* lightRow(int typeId) { return findRow(kLights, typeId, &LightRow::typeId); }
+const MapLook* itemLook(int kind) {
+    if (kind < 0 || kind > kHighestKind) return nullptr;
+    const KindLook& entry = kLookByKind[static_cast<std::size_t>(kind)];
+    return entry.known ? &entry.look : nullptr;
+}
+
+const SupplyRow* supplyRow(int typeId) { return rowWhere(kSupplies, &SupplyRow::typeId, typeId); }
+const WeaponRow* weaponRow(int typeId) { return rowWhere(kWeapons, &WeaponRow::typeId, typeId); }
+const ArmorRow* armorRow(int typeId) { return rowWhere(kArmors, &ArmorRow::armorTypeId, typeId); }
+const ArmorRow* shieldRow(int typeId) { return rowWhere(kArmors, &ArmorRow::shieldTypeId, typeId); }
+const LightRow* lightRow(int typeId) { return rowWhere(kLights, &LightRow::typeId, typeId); }
+const ScrollRow* scrollRow(int typeId) { return rowWhere(kScrolls, &ScrollRow::typeId, typeId); }
 
 bool isFood(int typeId) {
     const SupplyRow* row = supplyRow(typeId);
     return row != nullptr && row->coinMultiple == 0;
 }
 
+bool isCoins(int typeId) {
+    const SupplyRow* row = supplyRow(typeId);
+    return row != nullptr && row->coinMultiple > 0;
+}
+
 std::int32_t Player::*bonusKindField(int code) {
-    const BonusKindRow* row = findRow(kBonusKinds, code, &BonusKindRow::code);
+    const BonusKindRow* row = rowWhere(kBonusKinds, &BonusKindRow::code, code);
     return row != nullptr ? row->field : nullptr;
 }
 
 std::string_view bonusKindLabel(int code) {
-    const BonusKindRow* row = findRow(kBonusKinds, code, &BonusKindRow::code);
+    const BonusKindRow* row = rowWhere(kBonusKinds, &BonusKindRow::code, code);
     return row != nullptr ? row->label : std::string_view{};
 }
 
 int ammunitionForLauncher(int weaponTypeId) {
-    for (const AmmunitionRow& row : kAmmunition) {
-        if (weaponTypeId >= row.firstLauncher && weaponTypeId <= row.lastLauncher) return row.typeId;
-    }
-    return 0;
+    const WeaponRow* row = weaponRow(weaponTypeId);
+    return row != nullptr ? row->ammunition : 0;
 }
 
 int playerCounterpart(const Item& item) {
-    if (item.typeId >= 4001 && item.typeId <= 4049) return item.typeId - 4001 + 601;
-    if (item.typeId >= 3001 && item.typeId <= 3007) return item.typeId - 3001 + 701;
+    const std::int32_t t = item.typeId;
+    if (t >= kFirstMonsterWeapon && t <= kLastMonsterWeapon) return t - kFirstMonsterWeapon + kWeapons.front().typeId;
+    if (t >= kFirstMonsterArmor && t <= kLastMonsterArmor) return t - kFirstMonsterArmor + kArmors.front().armorTypeId;
     return 0;
 }
 
@@ -251,7 +278,7 @@ void generatePotion(Item& item, int noCurse) {
                                     : randomRange(1, w[word::potion::difficulty]);
     w[word::potion::weight] = kPotionWeight;
     if (w[word::potion::cursed] == 1) w[word::potion::modifier] = -w[word::potion::modifier];
-    setItemName(item, nameOf(kPotions, item.typeId));
+    setItemName(item, rowWhere(kPotions, &PotionRow::typeId, item.typeId)->name);
 }
 
 void generateWand(Item& item) {
@@ -262,7 +289,7 @@ void generateWand(Item& item) {
     w[word::wand::damage] = randomRange(1, level.levelNumber * 4);
     w[word::wand::charges] = randomRange(1, level.levelNumber * 4);
     w[word::wand::weight] = kWandWeight;
-    setItemName(item, nameOf(kWands, item.typeId));
+    setItemName(item, rowWhere(kWands, &NamedType::typeId, item.typeId)->name);
 }
 
 void generateWeapon(Item& item, int cursed) {
@@ -309,7 +336,7 @@ void generateAmmunition(Item& item) {
     forceType(item, ItemCategory::Ammunition);
     item.props[word::ammunition::count] = randomRange(10, 20);
     item.props[word::ammunition::weight] = kAmmunitionWeight;
-    setItemName(item, findRow(kAmmunition, item.typeId, &AmmunitionRow::typeId)->name);
+    setItemName(item, rowWhere(kAmmunition, &AmmunitionRow::typeId, item.typeId)->name);
 }
 
 void generateScroll(Item& item) {

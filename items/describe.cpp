@@ -6,6 +6,7 @@
 #include "display/messages.h"
 #include "items/catalog.h"
 #include "shell/screen.h"
+#include "state/table.h"
 
 namespace {
 
@@ -51,19 +52,16 @@ std::string describeWeapon(const Item& item) {
            signedNumberText(item.props[word::weapon::damageMod]) + ")" + cursedSuffix(item, word::weapon::cursed);
 }
 
-std::string describeArmor(const Item& item) {
-    std::string text = marked(item, word::armor::evaluated);
-    if (item.props[word::armor::evaluated] == 0) return text;
-    return text + " AC: " + numberText(item.props[word::armor::armorClass]) + " (" +
-           signedNumberText(item.props[word::armor::defenseMod]) + ")" + cursedSuffix(item, word::armor::cursed);
+std::string describeProtection(const Item& item, const catalog::ProtectionWords& at) {
+    std::string text = marked(item, at.evaluated);
+    if (item.props[at.evaluated] == 0) return text;
+    return text + " AC: " + numberText(item.props[at.armorClass]) + " (" + signedNumberText(item.props[at.defenseMod]) +
+           ")" + cursedSuffix(item, at.cursed);
 }
 
-std::string describeShield(const Item& item) {
-    std::string text = marked(item, word::shield::evaluated);
-    if (item.props[word::shield::evaluated] == 0) return text;
-    return text + " AC: " + numberText(item.props[word::shield::armorClass]) + " (" +
-           signedNumberText(item.props[word::shield::defenseMod]) + ")" + cursedSuffix(item, word::shield::cursed);
-}
+std::string describeArmor(const Item& item) { return describeProtection(item, catalog::kArmorWords); }
+
+std::string describeShield(const Item& item) { return describeProtection(item, catalog::kShieldWords); }
 
 std::string describeLight(const Item& item) {
     std::string text = trimmedName(item);
@@ -103,10 +101,7 @@ constexpr std::array<CategoryLook, 11> kCategoryLooks{{
 constexpr std::uint32_t kPlainColor = 0xFFFFFF;
 
 const CategoryLook* lookOf(const Item& item) {
-    for (const CategoryLook& look : kCategoryLooks) {
-        if (look.category == item.category) return &look;
-    }
-    return nullptr;
+    return rowWhere(kCategoryLooks, &CategoryLook::category, item.category);
 }
 
 struct PotionEffectNames {
@@ -125,12 +120,6 @@ constexpr std::array<PotionEffectNames, 7> kPotionEffectNames{{
     {PotionEffect::HitPoints, "Health", "Damage"},
 }};
 
-std::string nameFrom(const auto& table, int typeId) {
-    for (const catalog::NamedType& row : table) {
-        if (row.typeId == typeId) return std::string(row.name);
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -153,14 +142,18 @@ std::string bonusKindName(const Item& item) {
 }
 
 std::string potionEffectName(const Item& item) {
-    for (const PotionEffectNames& row : kPotionEffectNames) {
-        if (row.effect == item.props[word::potion::effect]) {
-            return std::string(item.props[word::potion::cursed] == 1 ? row.cursed : row.uncursed);
-        }
-    }
-    return {};
+    const PotionEffectNames* row =
+        rowWhere(kPotionEffectNames, &PotionEffectNames::effect, item.props[word::potion::effect]);
+    if (row == nullptr) return {};
+    return std::string(item.props[word::potion::cursed] == 1 ? row->cursed : row->uncursed);
 }
 
-std::string scrollTitle(const Item& item) { return nameFrom(catalog::kScrolls, item.typeId); }
+std::string scrollTitle(const Item& item) {
+    const catalog::ScrollRow* row = scrollRow(item.typeId);
+    return row != nullptr ? std::string(row->name) : std::string{};
+}
 
-std::string weaponSkillName(const Item& item) { return nameFrom(catalog::kWeaponSkills, item.props[word::weapon::skill]); }
+std::string weaponSkillName(const Item& item) {
+    const auto* row = rowWhere(catalog::kWeaponSkills, &catalog::WeaponSkillRow::code, item.props[word::weapon::skill]);
+    return row != nullptr ? std::string(row->name) : std::string{};
+}

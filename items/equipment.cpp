@@ -16,6 +16,7 @@
 #include "monsters/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -209,24 +210,7 @@ constexpr std::array<UncurseRule, 6> kUncurseRules{{
     {ItemCategory::Shield, word::shield::cursed, negateShield},
 }};
 
-template <typename Row, std::size_t N>
-const Row* rowWhere(const std::array<Row, N>& rows, std::int32_t value, std::int32_t Row::*column) {
-    const auto row = std::ranges::find(rows, value, column);
-    return row != rows.end() ? &*row : nullptr;
-}
-
-template <typename Row, std::size_t N>
-const Row* ruleFor(const std::array<Row, N>& rules, std::int32_t category) {
-    return rowWhere(rules, category, &Row::category);
-}
-
 // ---- scrolls ----
-
-constexpr std::int32_t kHealingScroll = 1001;
-// The skill scrolls follow the skills in record order.
-constexpr std::int32_t kFirstSkillScroll = 1002, kLastSkillScroll = 1020;
-constexpr std::int32_t kLiftCurseScroll = 1021, kTeleportScroll = 1022;
-static_assert(kLastSkillScroll - kFirstSkillScroll + 1 == static_cast<std::int32_t>(kSkills.size()));
 
 bool isTeleportTarget(int x, int y) {
     const int i = cellIndex(x, y);
@@ -234,7 +218,7 @@ bool isTeleportTarget(int x, int y) {
 }
 
 void teleport() {
-    // With nowhere to land (only a damaged save has no such cell) the reader stays put.
+    // With nowhere to land the reader stays put.
     if (const std::optional<Position> cell = drawCellWhere(2, kMapSize - 2, isTeleportTarget)) {
         player.x = cell->x;
         player.y = cell->y;
@@ -244,13 +228,14 @@ void teleport() {
 void applyScroll(const Item& scroll) {
     const std::int32_t type = scroll.typeId;
     const std::int32_t modifier = scroll.props[word::scroll::modifier];
-    if (type == kHealingScroll) {
+    const catalog::ScrollRow* row = scrollRow(type);
+    if (type == ScrollType::Healing) {
         healUpTo(player.hitPoints, modifier, player.maxHitPoints);
-    } else if (type >= kFirstSkillScroll && type <= kLastSkillScroll) {
-        addHeld(player.*kSkills[static_cast<std::size_t>(type - kFirstSkillScroll)].field, modifier);
-    } else if (type == kLiftCurseScroll) {
+    } else if (row != nullptr && row->raisedSkill != nullptr) {
+        addHeld(player.*row->raisedSkill, modifier);
+    } else if (type == ScrollType::LiftCurse) {
         liftCurses();
-    } else if (type == kTeleportScroll) {
+    } else if (type == ScrollType::Teleport) {
         teleport();
     }
 }
@@ -296,7 +281,7 @@ void drinkEffect(const Item& potion) {
     const std::int32_t modifier = potion.props[word::potion::modifier];
     if (effect == PotionEffect::HitPoints) {
         changeHitPoints(modifier);
-    } else if (const PotionRule* rule = rowWhere(kPotionRules, effect, &PotionRule::effect)) {
+    } else if (const PotionRule* rule = rowWhere(kPotionRules, &PotionRule::effect, effect)) {
         changeAttribute(*rule, modifier);
     }
 }
@@ -363,12 +348,12 @@ int freeHand(const Item& item) {
 }
 
 void wearItem(Item& item) {
-    if (const WearRule* rule = ruleFor(kWearRules, item.category)) rule->wear(item);
+    if (const WearRule* rule = rowWhere(kWearRules, &WearRule::category, item.category)) rule->wear(item);
 }
 
 void removeItem(int slot, Item& freeRecord) {
     Item& worn = equipmentSlot(slot);
-    const RemoveRule* rule = ruleFor(kRemoveRules, worn.category);
+    const RemoveRule* rule = rowWhere(kRemoveRules, &RemoveRule::category, worn.category);
     if (rule == nullptr) return;
     if (rule->cursedWord != kNoCurse && worn.props[rule->cursedWord] == 1) {
         showNotice("Item is cursed and cannot be removed.");
@@ -393,7 +378,7 @@ void liftCurses() {
 }
 
 void uncurseItem(Item& item) {
-    const UncurseRule* rule = ruleFor(kUncurseRules, item.category);
+    const UncurseRule* rule = rowWhere(kUncurseRules, &UncurseRule::category, item.category);
     if (rule == nullptr || item.props[rule->cursedWord] != 1) return;
     item.props[rule->cursedWord] = 0;
     rule->negateCurse(item);

@@ -11,6 +11,7 @@
 #include "shell/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ constexpr std::array<EvaluationWords, 8> kEvaluationWords{{
 }};
 
 const EvaluationWords* evaluationWordsOf(const Item& item) {
-    for (const EvaluationWords& row : kEvaluationWords) {
-        if (row.category == item.category) return &row;
-    }
-    return nullptr;
+    return rowWhere(kEvaluationWords, &EvaluationWords::category, item.category);
 }
 
 // ---- details screen ----
@@ -155,10 +153,8 @@ constexpr std::array<DetailRule, 11> kDetailRules{{
 }};
 
 Lines detailLines(const Item& item) {
-    for (const DetailRule& rule : kDetailRules) {
-        if (rule.category == item.category) return rule.lines(item);
-    }
-    return {};
+    const DetailRule* rule = rowWhere(kDetailRules, &DetailRule::category, item.category);
+    return rule != nullptr ? rule->lines(item) : Lines{};
 }
 
 std::string detailTitle(const Item& item) {
@@ -246,8 +242,8 @@ void inventoryCommand() {
     drawInventoryBar();
     for (;;) {
         const std::string keyText = toUpperAscii(readKey());
-        for (const InventoryAction& action : kInventoryActions) {
-            if (action.key == keyText) runAction(action);
+        if (const InventoryAction* action = rowWhere(kInventoryActions, &InventoryAction::key, keyText)) {
+            runAction(*action);
         }
         drawInventoryScreen();
         drawInventoryBar();
@@ -358,7 +354,6 @@ int firstFreeSlot() {
 }
 
 void pickUp() {
-    if (!onMap(player.x, player.y)) return;
     Item& cell = level.floorItems[cellIndex(player.x, player.y)];
     if (cell.category < 1) return;
     const int free = firstFreeSlot();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "items/catalog.h"
@@ -11,79 +10,70 @@
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/table.h"
 
 namespace {
 
-// Gear marked kDrawn is drawn at creation: armor from 3001..3013, weapon from
-// 4001..4049. A range of kRangeByWeapon comes from the supplies rule.
-constexpr std::int32_t kDrawn = 0;
-constexpr std::int32_t kRangeByWeapon = 0;
+// The monsters' own gear: natural hides and natural attacks.
+constexpr std::int32_t kHide = 3008, kScales = 3009, kEnergy = 3010, kFur = 3011, kFeather = 3012, kRock = 3013;
+constexpr std::int32_t kBite = 4050, kClaw = 4051, kFist = 4052, kSpore = 4053;
+constexpr std::int32_t kTeeth = 4054, kSting = 4055, kFlame = 4056, kMagic = 4057;
 
-struct MonsterTypeRow {
-    std::int32_t typeId;
-    std::string_view name;
-    std::int32_t armor;     // fixed hide, or kDrawn
-    std::int32_t weapon;    // fixed attack, or kDrawn
-    bool shieldIfOneHanded; // humanoids and the types with a drawn weapon
-    std::int32_t range;     // a fixed attack range, or kRangeByWeapon
-    bool magical;
-};
-
-constexpr std::int32_t D = kDrawn, W = kRangeByWeapon;
+constexpr std::int32_t D = kDrawnGear, W = kRangeByWeapon;
 
 constexpr std::array<MonsterTypeRow, kLastMonsterType - kFirstMonsterType + 1> kMonsterTypes{{
-    {2001, "Dark Angel", D, D, true, W, true},
-    {2002, "Giant Bat", 3011, 4050, false, W, false},
-    {2003, "Giants Scorpion", 3009, 4055, false, W, false},
-    {2004, "Dragon", 3009, 4056, false, W, true},
-    {2005, "Elf Warrior", D, D, true, W, false},
-    {2006, "Wisp", 3010, 4057, false, 6, true},
-    {2007, "Giant", D, D, true, W, false},
-    {2008, "Harpy", 3008, 4051, false, W, false},
-    {2009, "Incubus", 3010, D, true, W, false},
-    {2010, "Jade Golem", 3013, 4052, false, W, false},
-    {2011, "Kraken", 3008, 4051, false, W, false},
-    {2012, "Lamia", 3011, 4050, false, W, false},
-    {2013, "Manticore", 3009, 4055, false, W, false},
-    {2014, "Naga", D, D, true, W, false},
-    {2015, "Ogre", D, D, true, W, false},
-    {2016, "Phantom Fungus", 3011, 4053, false, W, false},
-    {2017, "Quorn", 3012, 4057, false, 4, true},
-    {2018, "Rock Golem", 3013, 4052, false, W, false},
-    {2019, "Skeleton", D, D, true, W, false},
-    {2020, "Troll", D, D, true, W, false},
-    {2021, "Uruk", D, D, true, W, false},
-    {2022, "Vampire", 3010, 4050, false, W, true},
-    {2023, "Wombat", 3011, 4051, false, W, false},
-    {2024, "Xerth", D, D, true, W, false},
-    {2025, "Yeek", 3011, 4050, false, W, false},
-    {2026, "Zombie", D, D, true, W, true},
-    {2027, "Flame Angel", 3010, D, true, W, true},
-    {2028, "WereBear", 3008, 4050, false, W, true},
-    {2029, "Giant Centipede", 3009, 4055, false, W, false},
-    {2030, "Demon Spawn", D, D, true, W, true},
-    {2031, "Elemental", 3010, 4057, false, 8, true},
-    {2032, "Flame Golem", 3013, 4056, false, 10, true},
-    {2033, "Golem", D, D, true, W, false},
-    {2034, "Hobgoblin", D, D, true, W, false},
-    {2035, "Interloper", D, D, true, W, false},
-    {2036, "Roving Jelly", 3011, 4053, false, 4, false},
-    {2037, "Kobold", D, D, true, W, false},
-    {2038, "Lich", D, D, true, W, false},
-    {2039, "Mage", 3010, 4057, false, 10, true},
-    {2040, "Nazgul", D, D, true, W, true},
-    {2041, "Orc", D, D, true, W, false},
-    {2042, "Pulsing Eye", 3009, 4056, false, 6, false},
-    {2043, "Twin-Head", D, D, true, W, false},
-    {2044, "Rogue", D, D, true, W, false},
-    {2045, "Shurik", D, D, true, W, false},
-    {2046, "Giant Tarantula", 3008, 4055, false, W, false},
-    {2047, "Giant Beetle", 3009, 4050, false, W, false},
-    {2048, "Varghoul", D, D, true, W, true},
-    {2049, "Wraith", 3010, 4057, false, 10, true},
-    {2050, "Xorn", 3012, D, true, W, false},
-    {2051, "Yekki", 3011, 4051, false, W, false},
-    {2052, "Griffon", 3012, 4050, false, W, false},
+    {2001, "Dark Angel", 'A', 0x808069, D, D, true, W, true},
+    {2002, "Giant Bat", 'B', 0xC0C0C0, kFur, kBite, false, W, false},
+    {2003, "Giants Scorpion", 'C', 0xFFDEAD, kScales, kSting, false, W, false},
+    {2004, "Dragon", 'D', 0x00C957, kScales, kFlame, false, W, true, "Vosk the Dragon"},
+    {2005, "Elf Warrior", 'E', 0xFF7D40, D, D, true, W, false},
+    {2006, "Wisp", 'F', 0xF5DEB3, kEnergy, kMagic, false, 6, true},
+    {2007, "Giant", 'G', 0xFF7D40, D, D, true, W, false},
+    {2008, "Harpy", 'H', 0xB0171F, kHide, kClaw, false, W, false},
+    {2009, "Incubus", 'I', 0xD2B48C, kEnergy, D, true, W, false},
+    {2010, "Jade Golem", 'J', 0x7CFC00, kRock, kFist, false, W, false},
+    {2011, "Kraken", 'K', 0xFFD700, kHide, kClaw, false, W, false},
+    {2012, "Lamia", 'L', 0xFF7D40, kFur, kBite, false, W, false},
+    {2013, "Manticore", 'M', 0xE38217, kScales, kSting, false, W, false},
+    {2014, "Naga", 'N', 0xA39480, D, D, true, W, false},
+    {2015, "Ogre", 'O', 0xFF7D40, D, D, true, W, false},
+    {2016, "Phantom Fungus", 'P', 0x6EFF70, kFur, kSpore, false, W, false, "Brel the Phantom Fungus"},
+    {2017, "Quorn", 'Q', 0xAFEEEE, kFeather, kMagic, false, 4, true},
+    {2018, "Rock Golem", 'R', 0x733D1A, kRock, kFist, false, W, false},
+    {2019, "Skeleton", 'S', 0xFDF5E6, D, D, true, W, false},
+    {2020, "Troll", 'T', 0xFF7D40, D, D, true, W, false, "Tarsk the Troll"},
+    {2021, "Uruk", 'U', 0x7FFFD4, D, D, true, W, false},
+    {2022, "Vampire", 'V', 0x964514, kEnergy, kBite, false, W, true},
+    {2023, "Wombat", 'W', 0xFFA812, kFur, kClaw, false, W, false, "Ruvo the Wombat"},
+    {2024, "Xerth", 'X', 0x2E0854, D, D, true, W, false},
+    {2025, "Yeek", 'Y', 0xE3CF57, kFur, kBite, false, W, false},
+    {2026, "Zombie", 'Z', 0xE38217, D, D, true, W, true},
+    {2027, "Flame Angel", 'a', 0xFFFFE0, kEnergy, D, true, W, true, "Vyxa the Flame Angel"},
+    {2028, "WereBear", 'b', 0xDB2929, kHide, kBite, false, W, true},
+    {2029, "Giant Centipede", 'c', 0xB8860B, kScales, kSting, false, W, false},
+    {2030, "Demon Spawn", 'd', 0xFF6347, D, D, true, W, true},
+    {2031, "Elemental", 'e', 0xFF030D, kEnergy, kMagic, false, 8, true},
+    {2032, "Flame Golem", 'f', 0xFFA812, kRock, kFlame, false, 10, true},
+    {2033, "Golem", 'g', 0x3B5E2B, D, D, true, W, false},
+    {2034, "Hobgoblin", 'h', 0x8A3324, D, D, true, W, false},
+    {2035, "Interloper", 'i', 0xFF7D40, D, D, true, W, false},
+    {2036, "Roving Jelly", 'j', 0xDDA0DD, kFur, kSpore, false, 4, false},
+    {2037, "Kobold", 'k', 0xDB7093, D, D, true, W, false},
+    {2038, "Lich", 'l', 0xFF7D40, D, D, true, W, false},
+    {2039, "Mage", 'm', 0xFF7D40, kEnergy, kMagic, false, 10, true},
+    {2040, "Nazgul", 'n', 0x778899, D, D, true, W, true},
+    {2041, "Orc", 'o', 0xFF6103, D, D, true, W, false},
+    {2042, "Pulsing Eye", 'p', 0xFFA07A, kScales, kFlame, false, 6, false},
+    {2043, "Twin-Head", 'q', 0xFF7D40, D, D, true, W, false},
+    {2044, "Rogue", 'r', 0xFF7D40, D, D, true, W, false},
+    {2045, "Shurik", 's', 0x91219E, D, D, true, W, false},
+    {2046, "Giant Tarantula", 't', 0x808A87, kHide, kSting, false, W, false},
+    {2047, "Giant Beetle", 'u', 0xF0E68C, kScales, kBite, false, W, false},
+    {2048, "Varghoul", 'v', 0xF0F8FF, D, D, true, W, true},
+    {2049, "Wraith", 'w', 0x385E0F, kEnergy, kMagic, false, 10, true},
+    {2050, "Xorn", 'x', 0xE3701A, kFeather, D, true, W, false},
+    {2051, "Yekki", 'y', 0xFFFACD, kFur, kClaw, false, W, false},
+    {2052, "Griffon", 'z', 0x0AC92B, kFeather, kBite, false, W, false},
 }};
 
 constexpr bool typesInOrder() {
@@ -93,19 +83,6 @@ constexpr bool typesInOrder() {
     return true;
 }
 static_assert(typesInOrder(), "one row per type, in order");
-
-struct EggName {
-    std::int32_t typeId;
-    std::string_view name;
-};
-
-constexpr std::array<EggName, 5> kEggNames{{
-    {2004, "Vosk the Dragon"},
-    {2016, "Brel the Phantom Fungus"},
-    {2020, "Tarsk the Troll"},
-    {2023, "Ruvo the Wombat"},
-    {2027, "Vyxa the Flame Angel"},
-}};
 
 // Monster armor keeps its own names (3001 lacks the player row's leading space);
 // 3001..3007 take their values from the player counterpart's row, natural hides
@@ -126,12 +103,12 @@ constexpr std::array<MonsterArmorRow, 13> kMonsterArmor{{
     {3005, "Chain Armor", kFromCounterpart},
     {3006, "Scale Armor", kFromCounterpart},
     {3007, "Plate Armor", kFromCounterpart},
-    {3008, "Hide Armor", 3},
-    {3009, "Scales Armor", 4},
-    {3010, "Energy Armor", 9},
-    {3011, "Fur Armor", 1},
-    {3012, "Feather Armor", 2},
-    {3013, "Rock Armor", 10},
+    {kHide, "Hide Armor", 3},
+    {kScales, "Scales Armor", 4},
+    {kEnergy, "Energy Armor", 9},
+    {kFur, "Fur Armor", 1},
+    {kFeather, "Feather Armor", 2},
+    {kRock, "Rock Armor", 10},
 }};
 
 // A damage cap of kCapByStrength is the wielder's strength / 4.
@@ -144,69 +121,31 @@ struct NaturalAttackRow {
 };
 
 constexpr std::array<NaturalAttackRow, 8> kNaturalAttacks{{
-    {4050, "Bite", 20},
-    {4051, "Claw", 10},
-    {4052, "Fist", kCapByStrength},
-    {4053, "Spore", 5},
-    {4054, "Teeth", 25},
-    {4055, "Sting", 35},
-    {4056, "Flame", 40},
-    {4057, "Magic", 50},
+    {kBite, "Bite", 20},
+    {kClaw, "Claw", 10},
+    {kFist, "Fist", kCapByStrength},
+    {kSpore, "Spore", 5},
+    {kTeeth, "Teeth", 25},
+    {kSting, "Sting", 35},
+    {kFlame, "Flame", 40},
+    {kMagic, "Magic", 50},
 }};
-
-// The attack range a monster launcher gives; its ammunition is the player counterpart's.
-struct LauncherRow {
-    std::int32_t weapon;
-    std::int32_t attackRange;
-};
-
-constexpr std::array<LauncherRow, 8> kLaunchers{{
-    {4042, 2},
-    {4043, 4},
-    {4044, 6},
-    {4045, 8},
-    {4046, 10},
-    {4047, 4},
-    {4048, 6},
-    {4049, 8},
-}};
-
-template <typename Row, std::size_t N>
-constexpr const Row* findRow(const std::array<Row, N>& table, std::int32_t typeId) {
-    for (const Row& row : table) {
-        if (row.typeId == typeId) return &row;
-    }
-    return nullptr;
-}
-
-const LauncherRow* findLauncher(std::int32_t weapon) {
-    for (const LauncherRow& row : kLaunchers) {
-        if (row.weapon == weapon) return &row;
-    }
-    return nullptr;
-}
 
 // A tenth of a draw from 1..t, as every monster bonus is sized.
 int tenthOfThreatDraw(int t) { return roundHalfEven(randomRange(1, t) / 10.0); }
 
 int levelPercent() { return 4 * level.levelNumber; }
 
-// A saved player can hold attributes at the ends of the int range; a monster's
-// share and its hit points are held to that range instead of overflowing.
-double heldToInt(double value) {
-    return std::clamp(value, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                      static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-}
-
 int drawnAttribute(int playerAttribute, int t) {
     const int a = randomRange(1, playerAttribute);
     const int b = randomRange(1, t);
-    return roundHalfEven(heldToInt(a + b / 10.0));
+    return roundHalfEven(a + b / 10.0);
 }
 
+// A monster's attributes follow the player's, which have no upper limit in a
+// long game, so its health is summed wide and held at the int32 ends.
 int sumOfHealth(const Monster& m) {
-    const double sum = static_cast<double>(m.strength) + m.endurance + m.strengthMod + m.enduranceMod;
-    return static_cast<int>(heldToInt(sum));
+    return heldToInt32(std::int64_t{m.strength} + m.endurance + m.strengthMod + m.enduranceMod);
 }
 
 void rollAttributes(Monster& m, int t) {
@@ -220,16 +159,17 @@ void rollAttributes(Monster& m, int t) {
 void equipMonster(int slot, const MonsterTypeRow& type) {
     Monster& m = monsterSlot(slot);
     m.armor.category = ItemCategory::Armor;
-    m.armor.typeId = type.armor != kDrawn ? type.armor : randomRange(3001, 3013);
+    m.armor.typeId = type.armor != kDrawnGear ? type.armor
+                                              : randomRange(kMonsterArmor.front().typeId, kMonsterArmor.back().typeId);
     generateMonsterArmor(m.armor);
 
     m.weapon.category = ItemCategory::Weapon;
-    m.weapon.typeId = type.weapon != kDrawn ? type.weapon : randomRange(4001, 4049);
+    m.weapon.typeId = type.weapon != kDrawnGear ? type.weapon : randomRange(kFirstMonsterWeapon, kLastMonsterWeapon);
     generateMonsterWeapon(m.weapon, m);
 
     if (type.shieldIfOneHanded && m.weapon.props[word::weapon::hands] == 1) {
         m.shield.category = ItemCategory::Shield;
-        m.shield.typeId = randomRange(801, 807);
+        m.shield.typeId = randomTypeId(ItemCategory::Shield);
         generateMonsterShield(m.shield);
     }
 
@@ -268,16 +208,16 @@ int monsterThreat() {
     return 4 * level.levelNumber + exitsOfCurrentDepth();
 }
 
+const MonsterTypeRow* monsterType(int typeId) { return rowWhere(kMonsterTypes, &MonsterTypeRow::typeId, typeId); }
+
 std::string monsterName(const Monster& monster) {
-    if (settings.eggMode != 0) {
-        if (const EggName* egg = findRow(kEggNames, monster.typeId)) return std::string(egg->name);
-    }
-    if (const MonsterTypeRow* type = findRow(kMonsterTypes, monster.typeId)) return std::string(type->name);
-    return {};
+    const MonsterTypeRow* type = monsterType(monster.typeId);
+    if (type == nullptr) return {};
+    return std::string(settings.eggMode != 0 && !type->eggName.empty() ? type->eggName : type->name);
 }
 
 void createMonster(int slot) {
-    if (slot < 1 || slot > kMonsterSlots) return;
+    if (!isMonsterSlot(slot)) return;
     // A level without an open cell gets no monster.
     const std::optional<Position> cell = drawCellWhere(1, kMapSize - 2, monsterCanEnter);
     if (!cell) return;
@@ -301,7 +241,7 @@ void createMonster(int slot) {
     m.strengthMod = m.enduranceMod = m.dexterityMod = m.agilityMod = 0;
     m.intelligenceMod = m.visionMod = 0;
 
-    equipMonster(slot, *findRow(kMonsterTypes, m.typeId));
+    equipMonster(slot, *monsterType(m.typeId));
     rollBonuses(m, t);
     m.maxHitPoints = m.hitPoints = sumOfHealth(m);
 }
@@ -317,7 +257,7 @@ void generateMonsterArmor(Item& item) {
     item.props[word::armor::defenseMagic] = enchanted ? randomRange(1, 10) : 0;
     item.props[word::armor::magicMod] = enchanted ? randomRange(1, 10) : 0;
 
-    if (const MonsterArmorRow* row = findRow(kMonsterArmor, item.typeId)) {
+    if (const MonsterArmorRow* row = rowWhere(kMonsterArmor, &MonsterArmorRow::typeId, item.typeId)) {
         name = row->name;
         if (const catalog::ArmorRow* counterpart = armorRow(playerCounterpart(item))) {
             item.props[word::armor::armorClass] = counterpart->armorClass;
@@ -359,7 +299,7 @@ void generateMonsterWeapon(Item& item, Monster& monster) {
         item.props[word::weapon::strengthNeeded] = counterpart->strengthNeeded;
         item.props[word::weapon::skill] = counterpart->skill;
         item.props[word::weapon::weight] = counterpart->weight;
-    } else if (const NaturalAttackRow* row = findRow(kNaturalAttacks, item.typeId)) {
+    } else if (const NaturalAttackRow* row = rowWhere(kNaturalAttacks, &NaturalAttackRow::typeId, item.typeId)) {
         name = row->name;
         const int cap = row->damageCap == kCapByStrength ? monster.strength / 4 : row->damageCap;
         item.props[word::weapon::hands] = 2;
@@ -379,17 +319,19 @@ void generateMonsterShield(Item& item) {
 }
 
 void generateMonsterSupplies(int slot) {
-    if (slot < 1 || slot > kMonsterSlots) return;
+    if (!isMonsterSlot(slot)) return;
     Monster& m = monsterSlot(slot);
     clearItem(m.supplies);
-    if (const LauncherRow* launcher = findLauncher(m.weapon.typeId)) {
+    // A launcher comes with a stack of its ammunition, loot only: the monster's shots never spend it.
+    const catalog::WeaponRow* launcher = weaponRow(playerCounterpart(m.weapon));
+    if (launcher != nullptr && launcher->ammunition != 0) {
         m.supplies.category = ItemCategory::Ammunition;
-        m.supplies.typeId = ammunitionForLauncher(playerCounterpart(m.weapon));
+        m.supplies.typeId = launcher->ammunition;
         generateAmmunition(m.supplies);
-        m.attackRange = launcher->attackRange;
+        m.attackRange = launcher->monsterRange;
     } else {
         m.supplies.category = ItemCategory::Supply;
-        m.supplies.typeId = randomRange(101, 105);
+        m.supplies.typeId = randomTypeId(ItemCategory::Supply);
         generateSupply(m.supplies);
         m.attackRange = 1;
     }

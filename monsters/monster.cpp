@@ -50,13 +50,5 @@ int isMonsterAt(int x, int y) { return monsterAt(x, y) != 0 ? 1 : 0; }
 bool monsterCanEnter(int x, int y) {
     if (x == player.x && y == player.y) return false;
     if (isMonsterAt(x, y)) return false;
-    switch (level.tiles[cellIndex(x, y)]) {
-        case TileCode::Wall:
-        case TileCode::SecretWall:
-        case TileCode::DoorClosedNS:
-        case TileCode::DoorClosedEW:
-            return false;
-        default:
-            return true;
-    }
+    return !isBarrier(level.tiles[cellIndex(x, y)]);
 }

@@ -98,6 +98,7 @@ static_assert(offsetof(Monster, magical) == 26664);
 static_assert(offsetof(Monster, fleeChance) == 26668);
 static_assert(offsetof(Monster, regenChance) == 26672);
 
+constexpr bool isMonsterSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
 // Slot 1..15 of the Level's monster table.
 Monster& monsterSlot(int slot);
 bool isLive(const Monster& m);

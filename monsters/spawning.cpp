@@ -6,11 +6,6 @@
 #include "state/records.h"
 #include "state/rolls.h"
 
-namespace {
-
-
-}  // namespace
-
 void populateLevel() {
     clearAllMonsters();
     for (int s = 1; s <= kMonsterSlots; ++s) createMonster(s);
@@ -30,22 +25,19 @@ int freeMonsterSlot() {
 }
 
 void dropMonsterGear(int slot) {
-    if (slot < 1 || slot > kMonsterSlots) return;
+    if (!isMonsterSlot(slot)) return;
     Monster& m = monsterSlot(slot);
-    // Every neighbour of an inner cell lies on the map, which the drop search needs.
-    if (isInnerCell(m.x, m.y)) {
-        // Monster gear falls as its player counterpart; natural attacks and hides have none.
-        if (m.weapon.category == ItemCategory::Weapon && playerCounterpart(m.weapon) != 0) {
-            m.weapon.typeId = playerCounterpart(m.weapon);
-            dropItem(m.weapon, m.x, m.y, 0);
-        }
-        if (m.shield.category == ItemCategory::Shield) dropItem(m.shield, m.x, m.y, 0);
-        if (m.armor.category == ItemCategory::Armor && playerCounterpart(m.armor) != 0) {
-            m.armor.typeId = playerCounterpart(m.armor);
-            dropItem(m.armor, m.x, m.y, 0);
-        }
-        dropItem(m.supplies, m.x, m.y, 0);
+    // Monster gear falls as its player counterpart; natural attacks and hides have none.
+    if (m.weapon.category == ItemCategory::Weapon && playerCounterpart(m.weapon) != 0) {
+        m.weapon.typeId = playerCounterpart(m.weapon);
+        dropItem(m.weapon, m.x, m.y, 0);
     }
+    if (m.shield.category == ItemCategory::Shield) dropItem(m.shield, m.x, m.y, 0);
+    if (m.armor.category == ItemCategory::Armor && playerCounterpart(m.armor) != 0) {
+        m.armor.typeId = playerCounterpart(m.armor);
+        dropItem(m.armor, m.x, m.y, 0);
+    }
+    dropItem(m.supplies, m.x, m.y, 0);
     // What found no free cell is lost with the corpse.
     clearItem(m.weapon);
     clearItem(m.shield);

@@ -1,7 +1,6 @@
 #include "monsters/turns.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,13 +14,10 @@ namespace {
 
 constexpr Position kNoCell{-1, -1};
 
-bool isSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
-
 Position playerCell() { return {player.x, player.y}; }
 Position cellOf(const Monster& m) { return {m.x, m.y}; }
 
-// A neighbour off the map (only a damaged record stands on its edge) is never entered.
-bool enterable(Position c) { return onMap(c.x, c.y) && monsterCanEnter(c.x, c.y); }
+bool enterable(Position c) { return monsterCanEnter(c.x, c.y); }
 
 int nextHeading(int heading) { return heading >= 8 ? 1 : heading + 1; }
 
@@ -127,15 +123,12 @@ MonsterAction unawareTurn(int slot) {
     return wander(slot);
 }
 
-// The noise as a whole number; a value beyond any int (only a damaged record) is held at the top.
-double roundedNoise(double noise) { return noise >= INT_MAX ? INT_MAX : roundHalfEven(noise); }
-
 }  // namespace
 
 MonsterAction monsterTurn(int slot) {
-    if (!isSlot(slot)) return MonsterAction::Stayed;
+    if (!isMonsterSlot(slot)) return MonsterAction::Stayed;
     Monster& m = monsterSlot(slot);
-    if (!isLive(m) || !onMap(m.x, m.y)) return MonsterAction::Stayed;
+    if (!isLive(m)) return MonsterAction::Stayed;
 
     m.alerted = 0;
     if (seesPlayer(m)) {
@@ -156,31 +149,30 @@ void runMonsterTurns() {
 }
 
 void traceTrail(int slot) {
-    if (!isSlot(slot)) return;
+    if (!isMonsterSlot(slot)) return;
     clearTrail(slot);
     Monster& m = monsterSlot(slot);
     // Numbered 2, 3, ... from the target up to the cell next to the monster. The
-    // line walks through walls; only its cells on the map are kept.
+    // line walks through walls.
     int step = 2;
     walkLine(m.targetX, m.targetY, m.x, m.y, [&m, &step](int x, int y) {
-        if (onMap(x, y)) m.trail[cellIndex(x, y)] = step;
+        m.trail[cellIndex(x, y)] = step;
         ++step;
         return true;
     });
 }
 
 void clearTrail(int slot) {
-    if (!isSlot(slot)) return;
+    if (!isMonsterSlot(slot)) return;
     clearTrailCells(monsterSlot(slot));
 }
 
 Position followTrail(int slot) {
-    if (!isSlot(slot)) return kNoCell;
+    if (!isMonsterSlot(slot)) return kNoCell;
     Monster& m = monsterSlot(slot);
     Position best = kNoCell;
     for (int direction = 1; direction <= 8; ++direction) {
         const Position c = stepInDirection(direction, cellOf(m));
-        if (!onMap(c.x, c.y)) continue;
         std::int32_t& mark = m.trail[cellIndex(c.x, c.y)];
         if (mark > 0 && monsterCanEnter(c.x, c.y)) {
             best = c;
@@ -195,10 +187,9 @@ Position followNoise(int x, int y) {
     double v = 0;
     for (int direction = 1; direction <= 8; ++direction) {
         const Position c = stepInDirection(direction, {x, y});
-        if (!onMap(c.x, c.y)) continue;
         const double noise = level.noise[cellIndex(c.x, c.y)];
         if (noise > 0.0 && noise > v && monsterCanEnter(c.x, c.y)) {
-            v = roundedNoise(noise);
+            v = roundHalfEven(noise);
             best = c;
         }
     }
@@ -206,14 +197,14 @@ Position followNoise(int x, int y) {
 }
 
 void regenerateMonster(int slot) {
-    if (!isSlot(slot)) return;
+    if (!isMonsterSlot(slot)) return;
     Monster& m = monsterSlot(slot);
     if (!percentChance(m.regenChance)) return;
     healUpTo(m.hitPoints, randomRange(1, 10), m.maxHitPoints);
 }
 
 bool isBadlyHurt(int slot) {
-    if (!isSlot(slot)) return false;
+    if (!isMonsterSlot(slot)) return false;
     const Monster& m = monsterSlot(slot);
     // With no maximum there is nothing to be hurt against.
     if (m.maxHitPoints <= 0) return false;

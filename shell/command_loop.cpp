@@ -6,7 +6,6 @@
 #include "actions/doors_traps.h"
 #include "actions/movement.h"
 #include "actions/targeting.h"
-#include "character/attributes.h"
 #include "character/sheet.h"
 #include "display/map_view.h"
 #include "display/maps.h"
@@ -22,6 +21,7 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
+#include "state/table.h"
 
 namespace {
 
@@ -166,9 +166,8 @@ void cheatStrength(const std::string&) {
     if (settings.cheatMode == 0) return;
     postMessage("Increasing strength.");
     // Pressed often enough, the sums would overflow; they stop at the largest int instead.
-    raiseStat(player.strength, 10);
-    player.maxHitPoints = player.endurance;
-    raiseStat(player.maxHitPoints, player.strength);
+    addHeld(player.strength, 10);
+    player.maxHitPoints = heldToInt32(std::int64_t{player.endurance} + player.strength);
     refreshView();
 }
 
@@ -211,18 +210,48 @@ const std::array<Command, 36> kCommands{{
     {"6", cheatStrength},
 }};
 
+// What the help screen lists of the keys above, column by column in the order it
+// prints them, in the game's own words.
+constexpr std::array<std::string_view, 19> kHelpLeftLines{
+    "Esc : Exit program",
+    "Arrows/Numpad: Move character",
+    "+ : Increase music volume",
+    "- : Decrease music volume",
+    "< : Ascend staircase",
+    "> : Descend staircase",
+    "? : Show commands",
+    "b : Bash door",
+    "c : Scan",
+    "d : Dodge",
+    "g : Get item",
+    "i : Inventory",
+    "o : Open door",
+    "p : Print character stats",
+    "s : Search for traps & secrets",
+    "t : Target projectile weapon",
+    "v : Improve chracter",
+    "z : Zap a wand",
+    "x : Expnad mini-map",
+};
+constexpr std::array<std::string_view, 6> kHelpRightLines{
+    "D : Disarm trap",
+    "H : Toggle health bars",
+    "Q : Quit Game",
+    "R : Load Game",
+    "S : Toggle sound effects",
+    "W : Save game",
+};
+constexpr std::array<HelpColumn, 2> kHelpColumns{{{2, kHelpLeftLines}, {36, kHelpRightLines}}};
+
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
 
+std::span<const HelpColumn> helpColumns() { return kHelpColumns; }
+
 void dispatchCommand(const std::string& keyText) {
     if (keyText.empty()) return;
-    for (const Command& command : kCommands) {
-        if (command.key == keyText) {
-            command.run(keyText);
-            return;
-        }
-    }
+    if (const Command* command = rowWhere(kCommands, &Command::key, keyText)) command->run(keyText);
 }
 
 void commandPass(const std::string& keyText) {

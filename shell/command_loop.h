@@ -13,6 +13,13 @@ struct Command {
 // The table in the order it is tested; the first row whose key matches runs.
 std::span<const Command> commandTable();
 
+// One column of the help screen: its text column and its lines, top to bottom.
+struct HelpColumn {
+    int column;
+    std::span<const std::string_view> lines;
+};
+std::span<const HelpColumn> helpColumns();
+
 // Runs the command bound to the key, if any; an empty key matches nothing.
 void dispatchCommand(const std::string& keyText);
 

@@ -8,7 +8,9 @@
 
 #include "display/messages.h"
 #include "display/pictures.h"
+#include "shell/command_loop.h"
 #include "shell/screen.h"
+#include "state/table.h"
 
 namespace {
 
@@ -29,39 +31,7 @@ constexpr std::array<MenuEntry, 3> kMenuEntries{{
     {kMenuQuit, 14, 'q', " (Q)uit Game "},
 }};
 
-// The help lines, printed on every other row from row 4.
-constexpr int kHelpLeftColumn = 2;
-constexpr std::array<std::string_view, 19> kHelpLeftLines{
-    "Esc : Exit program",
-    "Arrows/Numpad: Move character",
-    "+ : Increase music volume",
-    "- : Decrease music volume",
-    "< : Ascend staircase",
-    "> : Descend staircase",
-    "? : Show commands",
-    "b : Bash door",
-    "c : Scan",
-    "d : Dodge",
-    "g : Get item",
-    "i : Inventory",
-    "o : Open door",
-    "p : Print character stats",
-    "s : Search for traps & secrets",
-    "t : Target projectile weapon",
-    "v : Improve chracter",
-    "z : Zap a wand",
-    "x : Expnad mini-map",
-};
-constexpr int kHelpRightColumn = 36;
-constexpr std::array<std::string_view, 6> kHelpRightLines{
-    "D : Disarm trap",
-    "H : Toggle health bars",
-    "Q : Quit Game",
-    "R : Load Game",
-    "S : Toggle sound effects",
-    "W : Save game",
-};
-
+// Every other row from row 4.
 void printHelpColumn(int column, std::span<const std::string_view> lines) {
     int row = 4;
     for (const std::string_view line : lines) {
@@ -83,18 +53,16 @@ int rowAbove(int row) { return row == kMenuEntries.front().row ? kMenuEntries.ba
 int rowBelow(int row) { return row == kMenuEntries.back().row ? kMenuEntries.front().row : row + 2; }
 
 int choiceOnRow(int row) {
-    for (const MenuEntry& entry : kMenuEntries)
-        if (entry.row == row) return entry.choice;
-    return kMenuNewGame;
+    const MenuEntry* entry = rowWhere(kMenuEntries, &MenuEntry::row, row);
+    return entry != nullptr ? entry->choice : kMenuNewGame;
 }
 
 // The entry whose letter was typed, in either case, or 0.
 int choiceOfLetter(const std::string& keyText) {
     if (keyText.size() != 1) return 0;
     const char typed = keyText[0] >= 'A' && keyText[0] <= 'Z' ? static_cast<char>(keyText[0] - 'A' + 'a') : keyText[0];
-    for (const MenuEntry& entry : kMenuEntries)
-        if (entry.letter == typed) return entry.choice;
-    return 0;
+    const MenuEntry* entry = rowWhere(kMenuEntries, &MenuEntry::letter, typed);
+    return entry != nullptr ? entry->choice : 0;
 }
 
 }  // namespace
@@ -144,8 +112,7 @@ void showHelpScreen() {
     clearScreen();
     printCentered(2, "Gravemire Commands");
     setColor(color::White, color::Black);
-    printHelpColumn(kHelpLeftColumn, kHelpLeftLines);
-    printHelpColumn(kHelpRightColumn, kHelpRightLines);
+    for (const HelpColumn& c : helpColumns()) printHelpColumn(c.column, c.lines);
     printCentered(59, "Press any key to continue.");
     waitAnyKey();
 }

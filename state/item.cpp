@@ -1,4 +1,5 @@
 #include "state/item.h"
+#include "state/table.h"
 
 #include <algorithm>
 #include <array>
@@ -46,14 +47,12 @@ constexpr std::array<int, 12> kWeightWord{
 }  // namespace
 
 void clearItem(Item& item) {
-    for (const ClearRule& rule : kClearRules) {
-        if (rule.category != item.category) continue;
+    if (const ClearRule* rule = rowWhere(kClearRules, &ClearRule::category, item.category)) {
         item.typeId = 0;
         for (int i = 0; i < 10; ++i) {
-            if (rule.zeroed[static_cast<std::size_t>(i)]) item.props[i] = 0;
+            if (rule->zeroed[static_cast<std::size_t>(i)]) item.props[i] = 0;
         }
-        if (rule.category == ItemCategory::Weapon) item.props[word::weapon::hands] = 1;
-        break;
+        if (rule->category == ItemCategory::Weapon) item.props[word::weapon::hands] = 1;
     }
     item.category = ItemCategory::Empty;
 }

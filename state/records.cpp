@@ -53,6 +53,8 @@ void clearLevel() {
     level.dark = 0;
 }
 
+bool playerInWater() { return level.tiles[cellIndex(player.x, player.y)] == TileCode::Water; }
+
 void resetRecords() {
     std::memset(static_cast<void*>(&levelStorage), 0, sizeof(Level));
     std::memset(static_cast<void*>(&playerStorage), 0, sizeof(Player));

@@ -31,6 +31,10 @@ constexpr std::int32_t openedDoor(std::int32_t tile) {
     return 0;
 }
 constexpr bool isClosedDoor(std::int32_t tile) { return openedDoor(tile) != 0; }
+// Walls, secret walls and closed doors: what stops sight, noise and monsters.
+constexpr bool isBarrier(std::int32_t tile) {
+    return tile == TileCode::Wall || tile == TileCode::SecretWall || isClosedDoor(tile);
+}
 // Ground that creatures and items may stand on.
 constexpr bool isOpenGround(std::int32_t tile) { return tile == TileCode::Floor || tile == TileCode::Water; }
 
@@ -259,15 +263,17 @@ void countDepartureFromCurrentDepth();
 
 void clearLevel();
 
+bool playerInWater();
+
 // Zeroes both records, as at start-up.
 void resetRecords();
 
 // Adds a heal (or, when negative, a harm) to hitPoints, never past maximum (a
 // value already above it drops to it). Summed wide and held at the int32 ends:
-// hit points from a save may sit at either end.
+// maximum hit points and blows grow without limit in a long game.
 void healUpTo(std::int32_t& hitPoints, int amount, std::int32_t maximum);
 // Adds to the player's experience and total experience, each held at the ends
-// of int32: a save file may carry any values.
+// of int32, which a long game can reach.
 void gainExperience(int amount);
 
 // A wide sum brought back into int32, held at its ends: long play (experience,

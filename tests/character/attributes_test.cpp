@@ -119,6 +119,6 @@ TEST_F(Attributes, StatsStopAtTheLargestNumber) {
     recomputeMaxHitPoints();
     EXPECT_EQ(player.maxHitPoints, INT_MAX);
     std::int32_t skill = INT_MAX - 3;
-    raiseStat(skill, 30);
+    addHeld(skill, 30);
     EXPECT_EQ(skill, INT_MAX);
 }

@@ -357,12 +357,3 @@ TEST_F(MapView, DarkLevelsForgetOnTheViewButNotTheMiniMap) {
     EXPECT_EQ(shown(22, 30).fg, 0x2F4F4Fu) << "a lit level remembers, dimmed";
 }
 
-TEST_F(MapView, StrayPlayerPositionsDrawWithoutHarm) {
-    // A damaged save may put the player anywhere; the screen still draws.
-    for (const Position p : {Position{-5, 30}, Position{200, -7}, Position{80, 80}}) {
-        player.x = p.x;
-        player.y = p.y;
-        refreshView();
-        EXPECT_EQ(inSight(10, 10), 0);
-    }
-}

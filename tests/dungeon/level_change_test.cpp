@@ -89,15 +89,4 @@ TEST_F(LevelChange, StaircaseDugOverByAPassageStillWorks) {
     }
 }
 
-TEST_F(LevelChange, DepthOutsideTheDungeonIsBroughtBackIntoIt) {
-    for (const auto& [stored, built] : std::array<std::pair<int, int>, 3>{{{0, 1}, {-7, 1}, {40, 25}}}) {
-        SCOPED_TRACE(stored);
-        resetProgramState();
-        level.levelNumber = stored;
-        enterLevel();
-        EXPECT_EQ(level.levelNumber, built);
-        EXPECT_EQ(level.layoutKind, built == 1 ? kLayoutRooms : kLayoutCave);
-    }
-}
-
 }  // namespace

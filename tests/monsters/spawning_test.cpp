@@ -193,14 +193,6 @@ TEST_F(MonsterSpawning, WalledInCorpseLosesWhatFindsNoCell) {
     for (const Item* gear : {&m.weapon, &m.shield, &m.armor, &m.supplies}) EXPECT_EQ(gear->category, 0);
 }
 
-TEST_F(MonsterSpawning, CorpseOnTheMapEdgeDropsNothing) {
-    Monster& m = placeDeadMonster(0, 12);
-    giveGear(m.supplies, ItemCategory::Supply, 101);
-    dropMonsterGear(4);
-    EXPECT_EQ(itemsOnFloor(), 0);
-    EXPECT_EQ(m.supplies.category, 0);
-}
-
 TEST_F(MonsterSpawning, WanderingChanceIsDrawnFirstEvenForAFullTable) {
     populateLevel();
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {

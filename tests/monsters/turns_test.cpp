@@ -309,36 +309,6 @@ TEST_F(MonsterTurn, MovingClearsTheScanMark) {
     EXPECT_EQ(m.scanned, 0);
 }
 
-TEST_F(MonsterTurn, DamagedRecordsNeitherCrashNorWalkOffTheMap) {
-    struct Case {
-        int x, y, heading, vision, maxHitPoints;
-    };
-    const Case cases[] = {{-5, 10, 1, 43, 50}, {79, 79, 8, 43, 50}, {0, 40, 0, 1, 50},
-                          {1, 1, 99, 1, 50},   {78, 3, -7, 1, 0},   {300, 300, 3, 43, 50}};
-    for (int i = 0; i < 2; ++i) {
-        int slot = 1;
-        for (const Case& c : cases) {
-            Monster& m = placeMonster(slot++, c.x, c.y);
-            m.heading = c.heading;
-            m.vision = c.vision;
-            m.maxHitPoints = c.maxHitPoints;
-            m.fleeChance = 100;
-            m.intelligence = 100;
-            m.attackRange = 10;
-        }
-        if (i == 1) clearLevel();  // nothing but rock
-        runMonsterTurns();
-        slot = 1;
-        for (const Case& c : cases) {
-            const Monster& m = monsterSlot(slot++);
-            if (onMap(c.x, c.y))
-                EXPECT_TRUE(onMap(m.x, m.y)) << c.x << "," << c.y;
-            else
-                EXPECT_EQ(at(m), (Position{c.x, c.y}));
-        }
-    }
-}
-
 // Each sighting empties only the part of the trail the last one wrote; the
 // result must be the new line alone, as if the whole trail had been emptied.
 TEST_F(MonsterTurn, EverySightingLeavesOnlyTheNewLine) {

@@ -8,6 +8,7 @@
 
 #include "actions/melee.h"
 #include "actions/movement.h"
+#include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
@@ -82,8 +83,8 @@ int ammoSlot(int launcherTypeId) {
 }
 
 void zapAt(Item& wand, int slot) {
-    const int skill = heldToInt32(
-        roundTenths(player.useMagicItem + 10 * (std::int64_t{player.useMagicItemMod} + player.intelligenceMod)));
+    const int skill =
+        roundedSkillScore(player.useMagicItem, wide(player.useMagicItemMod) + player.intelligenceMod);
     if (skillCheck(skill, wand.props[word::wand::difficulty]) == 0) {
         postMessage("Nothing happens.");
         return;

@@ -36,7 +36,7 @@ void growSkills(const std::array<PlayerValue, N>& growth) {
 }  // namespace
 
 int roundedSkillScore(std::int32_t skill, std::int64_t modifiers) {
-    return roundHalfEven(skill / 10.0 + static_cast<double>(modifiers));
+    return heldToInt32(roundTenthsPlus(skill, modifiers));
 }
 
 int truncatedSkillScore(std::int32_t skill, std::int64_t modifiers) { return heldToInt32(skill / 10 + modifiers); }

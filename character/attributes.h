@@ -19,8 +19,8 @@ void raiseAgilitySkills();
 void raiseIntelligenceSkills();
 
 // The score a skill test uses: the skill divided by 10 plus the modifiers,
-// either as a real number rounded half to even or with the division
-// truncated, held at the int32 ends.
+// either rounded half to even or with the division truncated, held at the
+// int32 ends.
 int roundedSkillScore(std::int32_t skill, std::int64_t modifiers);
 int truncatedSkillScore(std::int32_t skill, std::int64_t modifiers);
 

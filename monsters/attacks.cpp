@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kDodgingDefense = 10;
 
-std::int64_t wide(std::int32_t n) { return n; }
-
-// round(tenthsPart / 10 + whole), as the attack rules size every term.
-std::int64_t roundedTenthsPlus(std::int64_t tenthsPart, std::int64_t whole) {
-    return roundTenths(tenthsPart + 10 * whole);
-}
 
 // What one worn piece adds to the defence. Shields keep their two defence
 // words in the opposite order from armor, and against magic also add the
@@ -65,13 +59,13 @@ void monsterAttack(Monster& monster) {
     // A melee blow has no animation; a shot or a spell flies first.
     if (chebyshevDistance(at, target) > 1) missileFlight(at, target);
 
-    std::int64_t toHit = roundedTenthsPlus(monster.dexterity, wide(monster.dexterityMod) + monster.toHitMod);
+    std::int64_t toHit = roundTenthsPlus(monster.dexterity, wide(monster.dexterityMod) + monster.toHitMod);
     std::int64_t damage = 0;
     if (monster.weapon.category == ItemCategory::Weapon) {
         // A cursed monster weapon helps its wielder as much as a blessed one.
         const Item& w = monster.weapon;
         toHit += std::llabs(w.props[word::weapon::toHitMod]);
-        damage = roundedTenthsPlus(monster.strength, std::llabs(w.props[word::weapon::damageMod]) +
+        damage = roundTenthsPlus(monster.strength, std::llabs(w.props[word::weapon::damageMod]) +
                                                          wide(w.props[word::weapon::damage]) + monster.strengthMod);
     }
     if (monster.magical == 1) {
@@ -96,11 +90,11 @@ bool monsterStrike(Monster& monster, int toHit, int damage) {
 
 int playerDefense(int magical) {
     const bool magic = magical != 0;
-    std::int64_t v = roundedTenthsPlus(player.agility, wide(player.agilityMod) + player.defenseMod);
+    std::int64_t v = roundTenthsPlus(player.agility, wide(player.agilityMod) + player.defenseMod);
     if (magic) v += player.magicDefenseMod;
     // The same tenth of combat awareness is both the chance and the gain.
-    const int awareness = heldToInt32(roundedTenthsPlus(player.combatAwareness, player.combatAwarenessMod));
-    if (percentChance(awareness) != 0) v = roundedTenthsPlus(player.combatAwareness, v + player.combatAwarenessMod);
+    const int awareness = heldToInt32(roundTenthsPlus(player.combatAwareness, player.combatAwarenessMod));
+    if (percentChance(awareness) != 0) v = roundTenthsPlus(player.combatAwareness, v + player.combatAwarenessMod);
     v += wornDefense(kArmorSlot, magic);
     if (player.dodging != 0) v += kDodgingDefense;
     for (const DefenseSlot& s : kShieldSlots) v += wornDefense(s, magic);

@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
 jobs="$(nproc)"
+# Set-up has installed every tool the tests drive: here a missing one fails its test instead of skipping it.
+export GRAVEMIRE_REQUIRE_TEST_TOOLS=1
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"

@@ -9,7 +9,7 @@
 #include "actions/movement.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
-#include "shell/headless_backend.h"
+#include "shell/platform/headless_backend.h"
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -9,7 +9,7 @@
 
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"

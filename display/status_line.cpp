@@ -6,7 +6,7 @@
 
 #include "display/messages.h"
 #include "items/describe.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "shell/settings.h"
 #include "state/records.h"
 

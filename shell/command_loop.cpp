@@ -15,7 +15,7 @@
 #include "items/catalog.h"
 #include "items/inventory.h"
 #include "monsters/spawning.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "shell/settings.h"
 #include "shell/title_menu.h"
 #include "state/records.h"

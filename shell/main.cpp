@@ -4,8 +4,8 @@
 #include <iostream>
 #include <optional>
 
-#include "shell/screen.h"
-#include "shell/sdl_backend.h"
+#include "shell/platform/screen.h"
+#include "shell/platform/sdl_backend.h"
 #include "shell/startup.h"
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]) {

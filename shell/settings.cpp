@@ -1,7 +1,7 @@
 #include "shell/settings.h"
 
 #include "display/messages.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 
 Settings settings;

@@ -8,7 +8,7 @@
 #include "dungeon/level_change.h"
 #include "display/map_view.h"
 #include "shell/command_loop.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "shell/title_menu.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 #include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"

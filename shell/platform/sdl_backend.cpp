@@ -1,4 +1,4 @@
-#include "shell/sdl_backend.h"
+#include "shell/platform/sdl_backend.h"
 
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/cp437.h"
 #include "shell/icon.h"
-#include "shell/screen.h"
-#include "shell/sdl_keys.h"
+#include "shell/platform/cp437.h"
+#include "shell/platform/screen.h"
+#include "shell/platform/sdl_keys.h"
 
 namespace {
 

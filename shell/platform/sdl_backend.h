@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/backend.h"
+#include "shell/platform/backend.h"
 
 // What stopped the window from opening, as one line a player can act on.
 struct SdlError : std::runtime_error {

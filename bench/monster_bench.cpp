@@ -10,7 +10,7 @@
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
 #include "shell/platform/headless_backend.h"
-#include "shell/settings.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

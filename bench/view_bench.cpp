@@ -8,7 +8,7 @@
 #include "monsters/monster.h"
 #include "shell/platform/headless_backend.h"
 #include "shell/platform/screen.h"
-#include "shell/settings.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -7,8 +7,8 @@
 #include "display/messages.h"
 #include "items/describe.h"
 #include "shell/platform/screen.h"
-#include "shell/settings.h"
 #include "state/records.h"
+#include "state/settings.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "items/inventory.h"
 #include "monsters/spawning.h"
 #include "shell/platform/screen.h"
-#include "shell/settings.h"
 #include "shell/title_menu.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
+#include "state/settings.h"
 #include "state/table.h"
 
 namespace {

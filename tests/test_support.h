@@ -13,9 +13,10 @@
 
 #include "shell/platform/headless_backend.h"
 #include "shell/platform/screen.h"
-#include "shell/settings.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/settings.h"
 
 class GameTest : public ::testing::Test {
 protected:

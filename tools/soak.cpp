@@ -35,7 +35,6 @@
 #include "shell/command_loop.h"
 #include "shell/platform/headless_backend.h"
 #include "shell/platform/screen.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"

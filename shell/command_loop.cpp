@@ -123,7 +123,7 @@ void load(const std::string&) {
     }
 }
 
-void save(const std::string&) { saveGame(); }
+void save(const std::string&) { postMessage(saveGame() == 1 ? "Game saved." : "Could not save game."); }
 
 void louder(const std::string&) { settings.volume = std::min(settings.volume + 2, 256); }
 

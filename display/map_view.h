@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/grid.h"
+
 void refreshView();
 void renderScreen();
 // A glyph lookup of an unknown code posts a message and gives glyph 1.
@@ -17,3 +19,6 @@ void announceCell();
 int viewTop(int py);
 // The player's glyph colour for this much health: green, yellow, then red.
 std::uint32_t playerColor(int hitPoints, int maxHitPoints);
+// A picture only: the "*" crosses the map from one cell toward the other, for
+// the player's shots and the monsters' alike.
+void missileFlight(Position from, Position to);

@@ -8,7 +8,6 @@
 
 #include "display/messages.h"
 #include "display/pictures.h"
-#include "shell/command_loop.h"
 #include "shell/platform/screen.h"
 #include "state/table.h"
 
@@ -107,12 +106,12 @@ int showMainMenu() {
     }
 }
 
-void showHelpScreen() {
+void showHelpScreen(std::span<const HelpColumn> columns) {
     setColor(kTitleRed, color::Black);
     clearScreen();
     printCentered(2, "Gravemire Commands");
     setColor(color::White, color::Black);
-    for (const HelpColumn& c : helpColumns()) printHelpColumn(c.column, c.lines);
+    for (const HelpColumn& c : columns) printHelpColumn(c.column, c.lines);
     printCentered(59, "Press any key to continue.");
     waitAnyKey();
 }

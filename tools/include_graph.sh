@@ -5,6 +5,8 @@
 #   bash tools/include_graph.sh              # the game's own folders
 #   bash tools/include_graph.sh -v           # also each include that crosses a folder
 #   bash tools/include_graph.sh --by-folder  # the Monster record counted with monsters/ too
+#   bash tools/include_graph.sh --order 'shell/platform state display ... shell'
+#                                            # also the includes that run up against this order
 #   bash tools/include_graph.sh tests tools  # any folders, e.g. to see what the tests reach
 #
 # A folder is the directory a file is in (shell/platform is not shell). An
@@ -15,14 +17,19 @@ cd "$(dirname "$0")/.."
 
 verbose=0
 by_folder=0
+order=""
 while [ $# -gt 0 ]; do
   case "$1" in
     -v) verbose=1 ;;
     --by-folder) by_folder=1 ;;
+    --order) order="$2"; shift ;;
     *) break ;;
   esac
   shift
 done
+if [ $# -eq 0 ]; then
+  set -- state shell display dungeon items character monsters actions
+fi
 
 # The Monster record is part of the Level record, the save file: it is kept with
 # the monsters, and stands on the floor of the records.
@@ -32,9 +39,6 @@ floor_folder() {
     *) echo "${1%/*}" ;;
   esac
 }
-if [ $# -eq 0 ]; then
-  set -- state shell display dungeon items character monsters actions
-fi
 
 find "$@" -name '*.h' -o -name '*.cpp' | sort | while read -r file; do
   sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" | while read -r included; do
@@ -47,16 +51,15 @@ find "$@" -name '*.h' -o -name '*.cpp' | sort | while read -r file; do
     fi
     echo "$(floor_folder "$file") $target $file $included"
   done
-done | awk -v verbose="$verbose" -v byFolder="$by_folder" '
+done | awk -v verbose="$verbose" -v byFolder="$by_folder" -v order="$order" '
+function node(folder) {
+    if (!(folder in known)) { known[folder] = 1; name[++n] = folder }
+}
 function sortNames(   i, j, t) {
     for (i = 2; i <= n; ++i)
         for (j = i; j > 1 && name[j - 1] > name[j]; --j) {
             t = name[j]; name[j] = name[j - 1]; name[j - 1] = t
         }
-    for (i = 1; i <= n; ++i) id[name[i]] = i
-}
-function node(folder) {
-    if (!(folder in known)) { known[folder] = 1; name[++n] = folder }
 }
 $1 != $2 {
     node($1); node($2)
@@ -64,6 +67,7 @@ $1 != $2 {
     if (!((pair, $3) in seen)) { seen[pair, $3] = 1; files[pair]++ }
     how[pair] = how[pair] "      " $3 " -> " $4 "\n"
     edge[pair] = 1
+    line[++lines] = $0
 }
 END {
     sortNames()
@@ -76,8 +80,7 @@ END {
     pairs = 0
     for (i = 1; i <= n; ++i) for (j = 1; j <= n; ++j) if ((name[i], name[j]) in edge) {
         ++pairs
-        mark = reach[j, i] ? "   (in a cycle)" : ""
-        printf "  %-15s -> %-15s %3d%s\n", name[i], name[j], files[name[i], name[j]], mark
+        printf "  %-15s -> %-15s %3d%s\n", name[i], name[j], files[name[i], name[j]], reach[j, i] ? "   (in a cycle)" : ""
         if (verbose) printf "%s", how[name[i], name[j]]
     }
     linked = 0
@@ -116,9 +119,26 @@ END {
     for (g = 1; g <= groups; ++g) if (floor[g] > top) top = floor[g]
     print "Floors, top first (a folder includes only folders on lower floors, or of its own cycle)"
     for (f = top; f >= 0; --f) {
-        line = ""
+        text = ""
         for (g = 1; g <= groups; ++g) if (floor[g] == f)
-            line = line (line == "" ? "" : "   ") (size[g] > 1 ? "{" members[g] "}" : members[g])
-        printf "  %2d  %s\n", f, line
+            text = text (text == "" ? "" : "   ") (size[g] > 1 ? "{" members[g] "}" : members[g])
+        printf "  %2d  %s\n", f, text
+    }
+
+    if (order != "") {
+        ranks = split(order, ranked, " ")
+        for (r = 1; r <= ranks; ++r) rank[ranked[r]] = r
+        print ""
+        print "Includes that run up against the order " order
+        up = 0
+        for (l = 1; l <= lines; ++l) {
+            split(line[l], part, " ")
+            if ((part[1] in rank) && (part[2] in rank) && rank[part[1]] < rank[part[2]]) {
+                printf "  %s -> %s\n", part[3], part[4]
+                ++up
+            }
+        }
+        for (i = 1; i <= n; ++i) if (!(name[i] in rank)) printf "  (%s is not in the order)\n", name[i]
+        printf "%d includes run up.\n", up
     }
 }'

@@ -83,10 +83,13 @@ END {
         printf "  %-15s -> %-15s %3d%s\n", name[i], name[j], files[name[i], name[j]], reach[j, i] ? "   (in a cycle)" : ""
         if (verbose) printf "%s", how[name[i], name[j]]
     }
-    linked = 0
-    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j)
+    linked = 0; bothWays = 0
+    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) {
         if ((name[i], name[j]) in edge || (name[j], name[i]) in edge) ++linked
-    printf "%d includes between %d folders: %d of the %d pairs of folders are linked.\n\n", pairs, n, linked, n * (n - 1) / 2
+        if ((name[i], name[j]) in edge && (name[j], name[i]) in edge) ++bothWays
+    }
+    printf "%d includes between %d folders: %d of the %d pairs of folders are linked, %d of them both ways.\n\n",
+           pairs, n, linked, n * (n - 1) / 2, bothWays
 
     # A cycle is a group of folders that all reach each other.
     groups = 0

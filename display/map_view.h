@@ -1,6 +1,7 @@
 #pragma once
 // The map view: the level drawn around the player, the glyph and colour of
-// everything on the map, and what lies under the player's feet.
+// everything on the map, what lies under the player's feet, and a missile's
+// flight across it.
 
 #include <cstdint>
 #include <string>

@@ -46,7 +46,7 @@ void descendStairs(const std::string&) {
 }
 
 void help(const std::string&) {
-    showHelpScreen(helpColumns());
+    showHelpScreen();
     refreshView();
 }
 

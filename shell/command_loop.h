@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "shell/title_menu.h"
-
 struct Command {
     std::string_view key;
     void (*run)(const std::string& keyText);
@@ -15,7 +13,11 @@ struct Command {
 // The table in the order it is tested; the first row whose key matches runs.
 std::span<const Command> commandTable();
 
-// The columns of the help screen.
+// One column of the help screen: its text column and its lines, top to bottom.
+struct HelpColumn {
+    int column;
+    std::span<const std::string_view> lines;
+};
 std::span<const HelpColumn> helpColumns();
 
 // Runs the command bound to the key, if any; an empty key matches nothing.

@@ -8,6 +8,7 @@
 
 #include "display/messages.h"
 #include "display/pictures.h"
+#include "shell/command_loop.h"
 #include "shell/platform/screen.h"
 #include "state/table.h"
 
@@ -106,12 +107,12 @@ int showMainMenu() {
     }
 }
 
-void showHelpScreen(std::span<const HelpColumn> columns) {
+void showHelpScreen() {
     setColor(kTitleRed, color::Black);
     clearScreen();
     printCentered(2, "Gravemire Commands");
     setColor(color::White, color::Black);
-    for (const HelpColumn& c : columns) printHelpColumn(c.column, c.lines);
+    for (const HelpColumn& c : helpColumns()) printHelpColumn(c.column, c.lines);
     printCentered(59, "Press any key to continue.");
     waitAnyKey();
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "display/messages.h"
-#include "shell/command_loop.h"
 #include "shell/startup.h"
 #include "state/save_files.h"
 #include "state/scratch_directory.h"
@@ -106,7 +105,7 @@ TEST_F(FrontScreens, MenuWaitsInsteadOfSpinning) {
 
 TEST_F(FrontScreens, HelpScreen) {
     keys.pushKeys({"z", "y"});
-    showHelpScreen(helpColumns());
+    showHelpScreen();
     EXPECT_EQ(keys.pendingKeys(), 1u);  // only the key that closed it is taken
     const std::map<int, std::string> golden = {
         {2, "                              Gravemire Commands"},

@@ -15,7 +15,7 @@
 #include "items/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/turns.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -23,9 +23,8 @@
 namespace {
 
 constexpr Position kNoTarget{-1, -1};
-constexpr std::uint32_t kCursorColor = 0xFF0000, kMissileColor = 0xFFFF00;
+constexpr std::uint32_t kCursorColor = 0xFF0000;
 constexpr int kViewRows = 44;
-constexpr int kFrameMs = 10;
 constexpr std::string_view kAimPrompt = "Move cursor to target, press enter or esc.";
 
 // A key moves the map target one step and the cursor one cell, the cursor
@@ -154,23 +153,6 @@ void drawTargetCursor(int column, int row) {
         print("]");
     }
     setColor(color::White, color::Black);
-}
-
-void missileFlight(Position from, Position to) {
-    const int top = viewTop(player.y);
-    walkLine(from.x, from.y, to.x, to.y, [top](int x, int y) {
-        if (blocksSight(x, y) != 0) return false;
-        setColor(kMissileColor, color::Black);
-        locate(y - top + 1, x + 1);
-        print("*");
-        setColor(color::White, color::Black);
-        // The pause shows the frame; keys pressed meanwhile are dropped.
-        sleepMs(kFrameMs);
-        drainKeys();
-        renderScreen();
-        return true;
-    });
-    renderScreen();
 }
 
 int hasAmmo(int launcherTypeId) { return ammoSlot(launcherTypeId) >= 0 ? 1 : 0; }

@@ -9,10 +9,10 @@
 
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/settings.h"
 #include "state/table.h"
 
 namespace {

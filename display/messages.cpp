@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "state/rolls.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 
 namespace {
 std::array<std::string, kMessageHistory> history;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "actions/targeting.h"
+#include "display/map_view.h"
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "monsters/catalog.h"

@@ -7,9 +7,9 @@
 
 #include "items/catalog.h"
 #include "monsters/monster.h"
-#include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/settings.h"
 #include "state/table.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include <memory>
 #include <span>
 
-#include "display/messages.h"
 #include "monsters/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -468,7 +467,7 @@ bool writeSavePair() {
 
 }  // namespace
 
-void saveGame() { postMessage(writeSavePair() ? "Game saved." : "Could not save game."); }
+int saveGame() { return writeSavePair() ? 1 : 0; }
 
 void setSaveCallGate(SaveCallGate gate) { callGate = gate; }
 

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/settings.h"
 
 class GameTest : public ::testing::Test {
 protected:

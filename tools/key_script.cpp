@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 
 namespace {
 

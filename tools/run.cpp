@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "shell/headless_backend.h"
-#include "shell/png_writer.h"
-#include "shell/screen.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 #include "shell/startup.h"
 #include "tools/key_script.h"
+#include "tools/png_writer.h"
 
 namespace {
 

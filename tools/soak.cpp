@@ -33,9 +33,8 @@
 
 #include "display/messages.h"
 #include "shell/command_loop.h"
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"

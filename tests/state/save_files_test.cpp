@@ -170,8 +170,7 @@ protected:
 TEST_F(SaveFiles, SavingAndLoadingRestoresEveryByte) {
     buildGame();
     const GameImage saved;
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    EXPECT_EQ(saveGame(), 1);
     EXPECT_EQ(fs::file_size(kLevelSaveFile), 1213844u);
     EXPECT_EQ(fs::file_size(kPlayerSaveFile), 2764u);
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
@@ -389,8 +388,7 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
     const GameImage old;
     playOn();
     fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp", "grvply.dat"}));
     EXPECT_EQ(loadGame(), 1);
     EXPECT_TRUE(old.isRunning());
@@ -399,8 +397,7 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
 TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     buildGame();
     fs::create_directories(fs::path(kLevelSaveFile) / "in the way");
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(directory.entries(), std::vector<std::string>{"grvlvl.dat"});
 
     // The level file moves first; when the player file then cannot, the old level comes back.
@@ -410,8 +407,7 @@ TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     fs::remove(kPlayerSaveFile);
     fs::create_directories(fs::path(kPlayerSaveFile) / "in the way");
     playOn();
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(fileBytes(kLevelSaveFile), oldLevel);
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
 }
@@ -437,6 +433,11 @@ TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
     dispatchCommand("R");
     EXPECT_EQ(messageHistory()[0], "Could not load save game.");
     EXPECT_TRUE(running.isRunning());
+
+    fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
+    dispatchCommand("W");
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp"}));
 }
 
 namespace {
@@ -479,11 +480,12 @@ int loggingGate(std::string_view call, std::string_view path) {
 
 // A run of save-file calls under the gate with the given cut.
 template <typename F>
-void gated(CallLog cut, F&& run) {
+int gated(CallLog cut, F&& run) {
     callLog = std::move(cut);
     setSaveCallGate(loggingGate);
-    run();
+    const int result = run();
     setSaveCallGate(nullptr);
+    return result;
 }
 
 // Runs the call in a child process cut as given; true when the child was killed.
@@ -605,11 +607,7 @@ TEST_F(CutShortSaves, AFailedCallAtAnyStepLeavesOneWholePairAndTellsWhichTruthfu
             SCOPED_TRACE(::testing::Message() << (withOldPair ? "over an old pair" : "first save") << ", call "
                                               << at << ": " << calls[static_cast<std::size_t>(at)]);
             startSave(withOldPair);
-            gated(failingAt(at), saveGame);
-            const bool saved = messageHistory()[0] == "Game saved.";
-            if (!saved) {
-                EXPECT_EQ(messageHistory()[0], "Could not save game.");
-            }
+            const bool saved = gated(failingAt(at), saveGame) == 1;
             if (at > commit) {
                 EXPECT_TRUE(saved) << "a save is done once it is committed";
             }
@@ -651,8 +649,7 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
             newGame->restore();
             player.coins = 777;
             const GameImage third;
-            saveGame();
-            EXPECT_EQ(messageHistory()[0], "Game saved.");
+            EXPECT_EQ(saveGame(), 1);
             resetRecords();
             EXPECT_EQ(loadGame(), 1);
             EXPECT_TRUE(third.isRunning());
@@ -667,8 +664,7 @@ TEST_F(CutShortSaves, ARefusedBackupKeepsTheOldPairByteForByte) {
         SCOPED_TRACE(refused);
         startSave(true);
         const DirectoryContents before = contents();
-        gated(failingEvery(refused), saveGame);
-        EXPECT_EQ(messageHistory()[0], "Could not save game.");
+        EXPECT_EQ(gated(failingEvery(refused), saveGame), 0);
         EXPECT_EQ(contents(), before);
         for (const std::string& call : callLog.calls) EXPECT_NE(call.rfind("rename", 0), 0u) << "renamed: " << call;
         expectLoaded(false, true);
@@ -683,8 +679,7 @@ TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
         return cut;
     };
     startSave(true);
-    gated(withoutLinks({}), saveGame);
-    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    EXPECT_EQ(gated(withoutLinks({}), saveGame), 1);
     const std::vector<std::string> calls = callLog.calls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "write grvlvl.dat.old"), calls.end()) << "the level was copied";
     expectLoaded(true, true);
@@ -692,8 +687,7 @@ TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
     for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
         SCOPED_TRACE(::testing::Message() << "call " << at << ": " << calls[static_cast<std::size_t>(at)]);
         startSave(true);
-        gated(withoutLinks(failingAt(at)), saveGame);
-        expectLoaded(messageHistory()[0] == "Game saved.", true);
+        expectLoaded(gated(withoutLinks(failingAt(at)), saveGame) == 1, true);
         // Killed there instead, with a backup perhaps half copied.
         startSave(true);
         const pid_t child = ::fork();

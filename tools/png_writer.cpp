@@ -1,11 +1,11 @@
-#include "shell/png_writer.h"
+#include "tools/png_writer.h"
 
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <vector>
 
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 
 namespace {
 

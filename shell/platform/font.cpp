@@ -1,4 +1,4 @@
-#include "shell/font.h"
+#include "shell/platform/font.h"
 
 #include <cstddef>
 

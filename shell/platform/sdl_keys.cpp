@@ -1,10 +1,10 @@
-#include "shell/sdl_keys.h"
+#include "shell/platform/sdl_keys.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "shell/cp437.h"
-#include "shell/screen.h"
+#include "shell/platform/cp437.h"
+#include "shell/platform/screen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/cp437.h"
+#include "shell/platform/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "actions/targeting.h"
 #include "display/map_view.h"
 #include "shell/command_loop.h"
 #include "shell/startup.h"

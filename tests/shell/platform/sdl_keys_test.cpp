@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/screen.h"
-#include "shell/sdl_keys.h"
+#include "shell/platform/screen.h"
+#include "shell/platform/sdl_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/sdl_backend.h"
+#include "shell/platform/sdl_backend.h"
 
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -8,10 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/cp437.h"
-#include "shell/icon.h"
-#include "shell/screen.h"
-#include "shell/sdl_keys.h"
+#include "shell/platform/cp437.h"
+#include "shell/platform/screen.h"
+#include "shell/platform/sdl_keys.h"
 
 namespace {
 
@@ -138,7 +137,7 @@ SdlBackend::Library::Library() {
 
 SdlBackend::Library::~Library() { SDL_Quit(); }
 
-SdlBackend::SdlBackend() {
+SdlBackend::SdlBackend(const WindowIcon& icon) {
     // X11 hands changed boxes of its window surface to the server directly
     // (shared memory); SDL would otherwise route the surface through an OpenGL
     // texture and send the whole window on every present. Other systems keep
@@ -146,7 +145,7 @@ SdlBackend::SdlBackend() {
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Where SDL does scale the surface (a display with a content scale), it must not blur it.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    openWindow();
+    openWindow(icon);
     if (SDL_GetWindowSurface(window_.get()) == nullptr) fail("cannot draw into the game window");
     x11Connection_ = x11Descriptor(window_.get());
     SDL_StartTextInput();
@@ -164,7 +163,7 @@ int openingScale(int usableWidth, int usableHeight) {
 
 // Sizes are in the display's own units: where it reports a content scale the
 // drawable has more pixels than that, and the page is scaled to those pixels.
-void SdlBackend::openWindow() {
+void SdlBackend::openWindow(const WindowIcon& icon) {
     const int display = displayInUse();
     SDL_Rect usable{0, 0, kPageWidth, kPageHeight};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
@@ -177,11 +176,11 @@ void SdlBackend::openWindow() {
     if (!window_) fail("cannot open the game window");
     SDL_SetWindowMinimumSize(window_.get(), kPageWidth, kPageHeight);
 
-    constexpr int kIconScale = 4;  // 64 pixels, a size every window system takes
-    std::vector<std::uint32_t> icon = iconPixels(kIconScale);
-    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize * kIconScale,
-                                                                kIconSize * kIconScale, 32,
-                                                                kIconSize * kIconScale * kPixelBytes,
+    if (icon.size < 1 || icon.pixels.size() != static_cast<std::size_t>(icon.size) * static_cast<std::size_t>(icon.size))
+        return;
+    // SDL copies the pixels into the window's icon and never writes through them.
+    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.pixels.data()),
+                                                                icon.size, icon.size, 32, icon.size * kPixelBytes,
                                                                 SDL_PIXELFORMAT_ARGB8888),
                              SDL_FreeSurface);
     if (surface) SDL_SetWindowIcon(window_.get(), surface.get());

@@ -27,7 +27,6 @@ constexpr int kScanBonus = 10;
 // A scanned monster is easier to hit with weapons and shots.
 int scanBonus(int slot) { return monsterSlot(slot).scanned == 1 ? kScanBonus : 0; }
 
-
 bool holds(const Item& item, std::int32_t category) { return item.category == category; }
 
 std::int64_t strengthSum() { return wide(player.strengthMod) + player.strength; }
@@ -47,8 +46,7 @@ void weaponBlow(int slot, const Item& weapon, int& toHit) {
 }
 
 void bareHandedBlow(int slot) {
-    const int toHit =
-        heldToInt32(roundTenthsPlus(player.meleeCombat, wide(player.meleeCombatMod) + player.toHitMod));
+    const int toHit = heldToInt32(roundTenthsPlus(player.meleeCombat, wide(player.meleeCombatMod) + player.toHitMod));
     // No lower limit: a strongly negative damage modifier is applied as it is.
     const int damage = heldToInt32(roundTenthsPlus(strengthSum(), player.damageMod));
     blow(slot, toHit, damage, 0);

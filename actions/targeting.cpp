@@ -82,8 +82,7 @@ int ammoSlot(int launcherTypeId) {
 }
 
 void zapAt(Item& wand, int slot) {
-    const int skill =
-        roundedSkillScore(player.useMagicItem, wide(player.useMagicItemMod) + player.intelligenceMod);
+    const int skill = roundedSkillScore(player.useMagicItem, wide(player.useMagicItemMod) + player.intelligenceMod);
     if (skillCheck(skill, wand.props[word::wand::difficulty]) == 0) {
         postMessage("Nothing happens.");
         return;

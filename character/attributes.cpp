@@ -75,8 +75,8 @@ void rollCharacter() {
 
 // Strength and endurance have no upper limit: a long game (or the strength cheat) can take their sum past int32.
 void recomputeMaxHitPoints() {
-    player.maxHitPoints = heldToInt32(std::int64_t{player.endurance} + player.strength + player.strengthMod +
-                                      player.enduranceMod);
+    player.maxHitPoints =
+        heldToInt32(std::int64_t{player.endurance} + player.strength + player.strengthMod + player.enduranceMod);
 }
 
 int skillGain(int value) {

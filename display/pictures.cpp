@@ -67,7 +67,8 @@ void endWithPicture(void (*drawScreen)()) {
 }
 
 bool carriesAllQuestItems() {
-    return std::ranges::all_of(catalog::kQuestItems, [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
+    return std::ranges::all_of(catalog::kQuestItems,
+                               [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
 }
 
 }  // namespace

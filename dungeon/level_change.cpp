@@ -1,6 +1,5 @@
 #include "dungeon/level_change.h"
 
-
 #include "display/map_view.h"
 #include "display/pictures.h"
 #include "dungeon/generator.h"

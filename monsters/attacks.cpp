@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kDodgingDefense = 10;
 
-
 // What one worn piece adds to the defence. Shields keep their two defence
 // words in the opposite order from armor, and against magic also add the
 // player's magic defence once more each.
@@ -28,15 +27,17 @@ struct DefenseSlot {
     int magicModWord;
     bool addsMagicDefense;
 };
-constexpr DefenseSlot kArmorSlot{&Player::armor, ItemCategory::Armor, word::armor::defenseMod,
-                                 word::armor::defenseMagic, word::armor::magicMod, false};
+constexpr DefenseSlot kArmorSlot{&Player::armor,          ItemCategory::Armor,
+                                 word::armor::defenseMod, word::armor::defenseMagic,
+                                 word::armor::magicMod,   false};
 constexpr std::array<DefenseSlot, 2> kShieldSlots{{
     {&Player::rightHand, ItemCategory::Shield, word::shield::defenseMod, word::shield::defenseMagic,
      word::shield::magicMod, true},
     {&Player::leftHand, ItemCategory::Shield, word::shield::defenseMod, word::shield::defenseMagic,
      word::shield::magicMod, true},
 }};
-static_assert(int{word::armor::armorClass} == int{word::shield::armorClass} && int{word::armor::evaluated} == int{word::shield::evaluated});
+static_assert(int{word::armor::armorClass} == int{word::shield::armorClass} &&
+              int{word::armor::evaluated} == int{word::shield::evaluated});
 
 // Unevaluated gear gives only its armor class.
 std::int64_t wornDefense(const DefenseSlot& s, bool magical) {
@@ -66,7 +67,7 @@ void monsterAttack(Monster& monster) {
         const Item& w = monster.weapon;
         toHit += std::llabs(w.props[word::weapon::toHitMod]);
         damage = roundTenthsPlus(monster.strength, std::llabs(w.props[word::weapon::damageMod]) +
-                                                         wide(w.props[word::weapon::damage]) + monster.strengthMod);
+                                                       wide(w.props[word::weapon::damage]) + monster.strengthMod);
     }
     if (monster.magical == 1) {
         toHit += monster.magicToHitMod;

@@ -233,6 +233,7 @@ constexpr std::array<std::string_view, 19> kHelpLeftLines{
     "z : Zap a wand",
     "x : Expnad mini-map",
 };
+// clang-format off
 constexpr std::array<std::string_view, 6> kHelpRightLines{
     "D : Disarm trap",
     "H : Toggle health bars",
@@ -241,6 +242,7 @@ constexpr std::array<std::string_view, 6> kHelpRightLines{
     "S : Toggle sound effects",
     "W : Save game",
 };
+// clang-format on
 constexpr std::array<HelpColumn, 2> kHelpColumns{{{2, kHelpLeftLines}, {36, kHelpRightLines}}};
 
 }  // namespace

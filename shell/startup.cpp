@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "character/generation.h"
-#include "dungeon/level_change.h"
 #include "display/map_view.h"
 #include "display/messages.h"
+#include "dungeon/level_change.h"
 #include "shell/command_loop.h"
 #include "shell/platform/screen.h"
 #include "shell/title_menu.h"

@@ -70,8 +70,7 @@ int choiceOfLetter(const std::string& keyText) {
 void showTitleScreen() {
     drawTitlePicture();
     waitKey();
-    while (inkey().empty()) {
-    }
+    while (inkey().empty()) {}
 }
 
 int showMainMenu() {

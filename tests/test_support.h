@@ -38,8 +38,7 @@ protected:
 };
 
 // An item built by hand: category, type, stored name and the words that matter.
-inline Item made(int category, int typeId, std::string_view name,
-                 std::initializer_list<std::pair<int, int>> words) {
+inline Item made(int category, int typeId, std::string_view name, std::initializer_list<std::pair<int, int>> words) {
     Item item{};
     item.category = category;
     item.typeId = typeId;

@@ -83,8 +83,7 @@ bool isFullscreenToggle(const SDL_Event& e) {
 std::string translateSdlEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: return std::string(key::Close);
-        case SDL_WINDOWEVENT:
-            return e.window.event == SDL_WINDOWEVENT_CLOSE ? std::string(key::Close) : std::string();
+        case SDL_WINDOWEVENT: return e.window.event == SDL_WINDOWEVENT_CLOSE ? std::string(key::Close) : std::string();
         case SDL_TEXTINPUT: return fromText(e.text.text);
         case SDL_KEYDOWN: {
             if (isAltEnter(e)) return "";

@@ -261,22 +261,23 @@ const BadSave kBadSaves[] = {
     {"pack item of an unknown category", [] { player.inventory[26].category = 907; }, nothing},
     {"worn item of an unknown category", [] { player.neck.category = -1; }, nothing},
     {"monster gear of an unknown category", [] { monsterSlot(4).shield.category = 900; }, nothing},
-    {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); },
-     nothing},
+    {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); }, nothing},
     {"player name without its zero byte", [] { std::memset(player.name, 'A', sizeof player.name); }, nothing},
     // Numbers the rules add up or negate, far beyond any game.
     {"player strength beyond any game", [] { player.strength = 1 << 30; }, nothing},
     {"experience at the smallest int", [] { player.experience = kIntMin; }, nothing},
     {"a combat modifier at the largest int", [] { player.magicDefenseMod = kIntMax; }, nothing},
-    {"a pack item's word beyond any game",
-     [] { player.inventory[0].props[word::supply::healthValue] = kIntMax; }, nothing},
+    {"a pack item's word beyond any game", [] { player.inventory[0].props[word::supply::healthValue] = kIntMax; },
+     nothing},
     {"a worn item's type beyond any game", [] { player.rightHand.typeId = kIntMin; }, nothing},
     {"a floor item's word beyond any game",
      [] { level.floorItems[cellIndex(20, 20)].props[word::shield::armorClass] = kIntMin; }, nothing},
     {"a monster weapon's modifier at the smallest int",
      [] { monsterSlot(1).weapon.props[word::weapon::toHitMod] = kIntMin; }, nothing},
     {"gear a new monster in an emptied slot would take over",
-     [] { monsterSlot(2).shield = made(ItemCategory::Shield, 803, "Kite Shield", {{word::shield::defenseMod, kIntMax}}); },
+     [] {
+         monsterSlot(2).shield = made(ItemCategory::Shield, 803, "Kite Shield", {{word::shield::defenseMod, kIntMax}});
+     },
      nothing},
     {"a live monster's strength at the largest int", [] { monsterSlot(1).strength = kIntMax; }, nothing},
     {"a live monster's scan difficulty beyond any game", [] { monsterSlot(1).scanDifficulty = -(1 << 30); }, nothing},
@@ -290,7 +291,7 @@ const BadSave kBadSaves[] = {
              for (int y = 2; y <= 78; ++y)
                  if (x > 6 || y > 4) level.tiles[cellIndex(x, y)] = TileCode::Wall;  // 15 floor cells left
          level.tiles[cellIndex(1, 1)] = TileCode::Water;  // teleports never land on column or row 1
-         monsterSlot(1).x = 5;  // out of the rock
+         monsterSlot(1).x = 5;                            // out of the rock
          monsterSlot(1).y = 3;
      },
      nothing},
@@ -336,7 +337,8 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
              monsterSlot(5).x = 60;
              monsterSlot(5).y = 61;
          }},
-        {"monster at the inner edge", [] {
+        {"monster at the inner edge",
+         [] {
              monsterSlot(1).x = 78;
              monsterSlot(1).y = 1;
          }},
@@ -527,7 +529,8 @@ public:
     DirectorySnapshot() : path_(fs::current_path().string() + "-snapshot") {
         fs::remove_all(path_);
         fs::create_directory(path_);
-        for (const auto& entry : fs::directory_iterator(".")) fs::create_hard_link(entry.path(), path_ / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator("."))
+            fs::create_hard_link(entry.path(), path_ / entry.path().filename());
     }
     ~DirectorySnapshot() {
         std::error_code ignored;
@@ -538,7 +541,8 @@ public:
 
     void putBack() const {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-        for (const auto& entry : fs::directory_iterator(path_)) fs::create_hard_link(entry.path(), entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(path_))
+            fs::create_hard_link(entry.path(), entry.path().filename());
     }
 
 private:
@@ -604,8 +608,8 @@ TEST_F(CutShortSaves, AFailedCallAtAnyStepLeavesOneWholePairAndTellsWhichTruthfu
         const std::vector<std::string> calls = callsOfASave(withOldPair);
         int refused = 0;
         for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
-            SCOPED_TRACE(::testing::Message() << (withOldPair ? "over an old pair" : "first save") << ", call "
-                                              << at << ": " << calls[static_cast<std::size_t>(at)]);
+            SCOPED_TRACE(::testing::Message() << (withOldPair ? "over an old pair" : "first save") << ", call " << at
+                                              << ": " << calls[static_cast<std::size_t>(at)]);
             startSave(withOldPair);
             const bool saved = gated(failingAt(at), saveGame) == 1;
             if (at > commit) {

@@ -52,8 +52,8 @@ TEST(PlatformSeam, ThePlatformIncludesNothingOfTheGame) {
 }
 
 TEST(PlatformSeam, NoGameCodeIncludesSdl) {
-    for (const char* folder : {"state", "shell", "display", "dungeon", "items", "character", "monsters", "actions",
-                               "tools"}) {
+    for (const char* folder :
+         {"state", "shell", "display", "dungeon", "items", "character", "monsters", "actions", "tools"}) {
         for (const fs::path& file : sourcesIn(kRoot / folder)) {
             if (onThePlatform(file)) continue;
             for (const std::string& name : includesOf(file))

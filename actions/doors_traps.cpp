@@ -12,7 +12,7 @@
 #include "monsters/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/turns.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -22,13 +22,9 @@ namespace {
 constexpr int kPickNoise = 4, kBashNoise = 8;
 constexpr int kWallFoundNoise = 8, kTrapFoundNoise = 4;
 
-int dodgeScore() {
-    return roundedSkillScore(player.dodge, std::int64_t{player.dodgeMod} + player.agilityMod);
-}
+int dodgeScore() { return roundedSkillScore(player.dodge, std::int64_t{player.dodgeMod} + player.agilityMod); }
 
-int searchScore() {
-    return roundedSkillScore(player.search, std::int64_t{player.searchMod} + player.intelligenceMod);
-}
+int searchScore() { return roundedSkillScore(player.search, std::int64_t{player.searchMod} + player.intelligenceMod); }
 
 int picklockScore() {
     return roundedSkillScore(player.picklock, std::int64_t{player.picklockMod} + player.dexterityMod);

@@ -27,13 +27,6 @@ constexpr int kScanBonus = 10;
 // A scanned monster is easier to hit with weapons and shots.
 int scanBonus(int slot) { return monsterSlot(slot).scanned == 1 ? kScanBonus : 0; }
 
-std::int64_t wide(std::int32_t n) { return n; }
-
-// The round(x / 10 + whole) the combat rules use, held at the int32 ends.
-int roundedTenthsPlus(std::int64_t tenthsPart, std::int64_t whole) {
-    return heldToInt32(roundTenths(tenthsPart + 10 * whole));
-}
-
 bool holds(const Item& item, std::int32_t category) { return item.category == category; }
 
 std::int64_t strengthSum() { return wide(player.strengthMod) + player.strength; }
@@ -48,14 +41,14 @@ void blow(int slot, int toHit, int damage, int bash) {
 // Each hand's to-hit adds to the total built so far, scan bonus included.
 void weaponBlow(int slot, const Item& weapon, int& toHit) {
     toHit = heldToInt32(wide(toHit) + playerToHit(weapon));
-    const int damage = roundedTenthsPlus(strengthSum(), playerDamage(weapon));
+    const int damage = heldToInt32(roundTenthsPlus(strengthSum(), playerDamage(weapon)));
     blow(slot, toHit, damage, 0);
 }
 
 void bareHandedBlow(int slot) {
-    const int toHit = roundedTenthsPlus(player.meleeCombat, wide(player.meleeCombatMod) + player.toHitMod);
+    const int toHit = heldToInt32(roundTenthsPlus(player.meleeCombat, wide(player.meleeCombatMod) + player.toHitMod));
     // No lower limit: a strongly negative damage modifier is applied as it is.
-    const int damage = roundedTenthsPlus(strengthSum(), player.damageMod);
+    const int damage = heldToInt32(roundTenthsPlus(strengthSum(), player.damageMod));
     blow(slot, toHit, damage, 0);
 }
 
@@ -111,7 +104,7 @@ void killIfSlain(int slot, int hit) {
 
 int monsterDefense(int slot) {
     const Monster& m = monsterSlot(slot);
-    std::int64_t v = roundTenths(wide(m.agility) + 10 * (wide(m.defenseMod) + m.agilityMod));
+    std::int64_t v = roundTenthsPlus(m.agility, wide(m.defenseMod) + m.agilityMod);
     v += wide(m.armor.props[word::armor::armorClass]) + m.armor.props[word::armor::defenseMod];
     // A cursed shield's negative class counts as if it were sound.
     if (holds(m.shield, ItemCategory::Shield)) {
@@ -126,7 +119,7 @@ int weaponSkillBonus(int skill) {
     if (weaponSkill == nullptr) return 0;
     const SkillRow& row = *rowWhere(kSkills, &SkillRow::field, weaponSkill->skill);
     const std::int32_t attributeMod = player.*kAttributes[static_cast<std::size_t>(row.base)].modifier;
-    return roundedTenthsPlus(player.*row.field, wide(player.*row.modifier) + attributeMod);
+    return heldToInt32(roundTenthsPlus(player.*row.field, wide(player.*row.modifier) + attributeMod));
 }
 
 int playerToHit(const Item& weapon) {
@@ -152,10 +145,10 @@ void shieldBash(int slot) {
     // The two hands add the strength modifier in two different ways.
     if (holds(player.rightHand, ItemCategory::Shield)) {
         const std::int32_t armorClass = player.rightHand.props[word::shield::armorClass];
-        blow(slot, toHit, atLeastOne(roundTenths(strengthSum() + 10 * wide(armorClass))), 1);
+        blow(slot, toHit, atLeastOne(roundTenthsPlus(strengthSum(), armorClass)), 1);
     }
     if (isLive(monsterSlot(slot)) && holds(player.leftHand, ItemCategory::Shield)) {
         const std::int32_t armorClass = player.leftHand.props[word::shield::armorClass];
-        blow(slot, toHit, atLeastOne(roundTenths(player.strength + 10 * (wide(armorClass) + player.strengthMod))), 1);
+        blow(slot, toHit, atLeastOne(roundTenthsPlus(player.strength, wide(armorClass) + player.strengthMod)), 1);
     }
 }

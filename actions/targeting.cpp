@@ -8,13 +8,14 @@
 
 #include "actions/melee.h"
 #include "actions/movement.h"
+#include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
 #include "items/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/turns.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -22,9 +23,8 @@
 namespace {
 
 constexpr Position kNoTarget{-1, -1};
-constexpr std::uint32_t kCursorColor = 0xFF0000, kMissileColor = 0xFFFF00;
+constexpr std::uint32_t kCursorColor = 0xFF0000;
 constexpr int kViewRows = 44;
-constexpr int kFrameMs = 10;
 constexpr std::string_view kAimPrompt = "Move cursor to target, press enter or esc.";
 
 // A key moves the map target one step and the cursor one cell, the cursor
@@ -82,8 +82,7 @@ int ammoSlot(int launcherTypeId) {
 }
 
 void zapAt(Item& wand, int slot) {
-    const int skill = heldToInt32(
-        roundTenths(player.useMagicItem + 10 * (std::int64_t{player.useMagicItemMod} + player.intelligenceMod)));
+    const int skill = roundedSkillScore(player.useMagicItem, wide(player.useMagicItemMod) + player.intelligenceMod);
     if (skillCheck(skill, wand.props[word::wand::difficulty]) == 0) {
         postMessage("Nothing happens.");
         return;
@@ -153,23 +152,6 @@ void drawTargetCursor(int column, int row) {
         print("]");
     }
     setColor(color::White, color::Black);
-}
-
-void missileFlight(Position from, Position to) {
-    const int top = viewTop(player.y);
-    walkLine(from.x, from.y, to.x, to.y, [top](int x, int y) {
-        if (blocksSight(x, y) != 0) return false;
-        setColor(kMissileColor, color::Black);
-        locate(y - top + 1, x + 1);
-        print("*");
-        setColor(color::White, color::Black);
-        // The pause shows the frame; keys pressed meanwhile are dropped.
-        sleepMs(kFrameMs);
-        drainKeys();
-        renderScreen();
-        return true;
-    });
-    renderScreen();
 }
 
 int hasAmmo(int launcherTypeId) { return ammoSlot(launcherTypeId) >= 0 ? 1 : 0; }

@@ -9,8 +9,6 @@ void zapWand();
 // The map cell the player aims at, or (-1, -1) when cancelled.
 Position chooseTarget();
 void drawTargetCursor(int column, int row);
-// A picture only: the "*" crosses the map from one cell toward the other.
-void missileFlight(Position from, Position to);
 int hasAmmo(int launcherTypeId);
 void useAmmo(int launcherTypeId);
 // The shot at the monster in the slot with the launcher, toHit holding the scan bonus.

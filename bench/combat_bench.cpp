@@ -11,9 +11,9 @@
 #include "actions/movement.h"
 #include "actions/targeting.h"
 #include "monsters/monster.h"
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

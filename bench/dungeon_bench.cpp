@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "dungeon/generator.h"
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -9,8 +9,8 @@
 #include "actions/movement.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
-#include "shell/headless_backend.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 
 namespace {
 

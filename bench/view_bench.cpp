@@ -6,9 +6,9 @@
 #include "display/map_view.h"
 #include "display/maps.h"
 #include "monsters/monster.h"
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -36,7 +36,7 @@ void growSkills(const std::array<PlayerValue, N>& growth) {
 }  // namespace
 
 int roundedSkillScore(std::int32_t skill, std::int64_t modifiers) {
-    return roundHalfEven(skill / 10.0 + static_cast<double>(modifiers));
+    return heldToInt32(roundTenthsPlus(skill, modifiers));
 }
 
 int truncatedSkillScore(std::int32_t skill, std::int64_t modifiers) { return heldToInt32(skill / 10 + modifiers); }
@@ -75,8 +75,8 @@ void rollCharacter() {
 
 // Strength and endurance have no upper limit: a long game (or the strength cheat) can take their sum past int32.
 void recomputeMaxHitPoints() {
-    player.maxHitPoints = heldToInt32(std::int64_t{player.endurance} + player.strength + player.strengthMod +
-                                      player.enduranceMod);
+    player.maxHitPoints =
+        heldToInt32(std::int64_t{player.endurance} + player.strength + player.strengthMod + player.enduranceMod);
 }
 
 int skillGain(int value) {

@@ -19,8 +19,8 @@ void raiseAgilitySkills();
 void raiseIntelligenceSkills();
 
 // The score a skill test uses: the skill divided by 10 plus the modifiers,
-// either as a real number rounded half to even or with the division
-// truncated, held at the int32 ends.
+// either rounded half to even or with the division truncated, held at the
+// int32 ends.
 int roundedSkillScore(std::int32_t skill, std::int64_t modifiers);
 int truncatedSkillScore(std::int32_t skill, std::int64_t modifiers);
 
@@ -35,9 +35,9 @@ struct AttributeRow {
     std::string_view label;
     PlayerValue field;
     PlayerValue modifier;
-    std::int32_t upperLimit;       // 0: none
-    std::string_view baseTag;      // how the improvement screen names it as a skill base
-    void (*afterRaise)();          // what follows a one-point raise; nullptr: nothing
+    std::int32_t upperLimit;   // 0: none
+    std::string_view baseTag;  // how the improvement screen names it as a skill base
+    void (*afterRaise)();      // what follows a one-point raise; nullptr: nothing
 };
 
 inline constexpr auto kAttributes = std::to_array<AttributeRow>({
@@ -52,13 +52,13 @@ inline constexpr auto kAttributes = std::to_array<AttributeRow>({
 static_assert(kAttributes.size() == 7);
 
 struct SkillRow {
-    int screenNumber;              // its number on the improvement screen
-    std::string_view label;        // as the sheet and the improvement screen show it
+    int screenNumber;        // its number on the improvement screen
+    std::string_view label;  // as the sheet and the improvement screen show it
     PlayerValue field;
     PlayerValue modifier;
-    int base;                      // attribute:: index
-    std::int32_t cost;             // experience for one growth
-    std::string_view noticeName;   // how the "not enough experience" notice names it
+    int base;                     // attribute:: index
+    std::int32_t cost;            // experience for one growth
+    std::string_view noticeName;  // how the "not enough experience" notice names it
 };
 
 // In record order, which is also the order of the screens.
@@ -81,8 +81,8 @@ inline constexpr auto kSkills = std::to_array<SkillRow>({
     {22, "Disarm Trap", &Player::disarmTrap, &Player::disarmTrapMod, attribute::dexterity, 50, "Disarm trap"},
     {23, "Picklock", &Player::picklock, &Player::picklockMod, attribute::dexterity, 40, "Pick lock"},
     {24, "Read Ancient", &Player::readAncient, &Player::readAncientMod, attribute::intelligence, 40, "Read ancient"},
-    {25, "Evalulate Magic Item", &Player::evaluateMagicItem, &Player::evaluateMagicItemMod, attribute::intelligence,
-     30, "Evaluate item"},
+    {25, "Evalulate Magic Item", &Player::evaluateMagicItem, &Player::evaluateMagicItemMod, attribute::intelligence, 30,
+     "Evaluate item"},
     {26, "Use Magic Item", &Player::useMagicItem, &Player::useMagicItemMod, attribute::intelligence, 60,
      "Use magic item"},
 });
@@ -90,11 +90,9 @@ static_assert(kSkills.size() == 19);
 
 // The order in which raising an attribute grows the skills based on it. It is
 // record order, except that scan grows last of the intelligence skills.
-inline constexpr std::array kDexterityGrowth{
-    &Player::sword, &Player::axe, &Player::spear, &Player::mace, &Player::flail,
-    &Player::bow, &Player::crossbow, &Player::disarmTrap, &Player::picklock};
-inline constexpr std::array kAgilityGrowth{
-    &Player::meleeCombat, &Player::dodge, &Player::shield, &Player::stealth};
-inline constexpr std::array kIntelligenceGrowth{
-    &Player::combatAwareness, &Player::search, &Player::readAncient,
-    &Player::evaluateMagicItem, &Player::useMagicItem, &Player::scan};
+inline constexpr std::array kDexterityGrowth{&Player::sword,    &Player::axe,        &Player::spear,
+                                             &Player::mace,     &Player::flail,      &Player::bow,
+                                             &Player::crossbow, &Player::disarmTrap, &Player::picklock};
+inline constexpr std::array kAgilityGrowth{&Player::meleeCombat, &Player::dodge, &Player::shield, &Player::stealth};
+inline constexpr std::array kIntelligenceGrowth{&Player::combatAwareness,   &Player::search,       &Player::readAncient,
+                                                &Player::evaluateMagicItem, &Player::useMagicItem, &Player::scan};

@@ -8,7 +8,7 @@
 #include "character/attributes.h"
 #include "display/messages.h"
 #include "items/catalog.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 
@@ -25,6 +25,7 @@ struct GearStep {
 };
 
 // Ladders in the order their skills are compared, so that on a tie the earlier one wins.
+// clang-format off
 constexpr auto kStartingWeapons = std::to_array<GearStep>({
     {&Player::meleeCombat, 50, 604, "Dagger"},
     {&Player::meleeCombat, 60, 605, "Longknife"},
@@ -53,12 +54,15 @@ constexpr auto kStartingWeapons = std::to_array<GearStep>({
     {&Player::flail, 80, 637, "Spiked Flail"},
     {&Player::flail, 90, 638, "Morning Star"},
 });
+// clang-format on
 
+// clang-format off
 constexpr auto kStartingArmor = std::to_array<GearStep>({
     {nullptr, 50, 701, "Leather Armor"},
     {nullptr, 80, 702, "Cuirboli Armor"},
     {nullptr, 100, 703, "Ring Armor"},
 });
+// clang-format on
 
 // Bow and crossbow have no ladder, so they never choose the weapon.
 PlayerValue bestFightingSkill() {

@@ -9,10 +9,10 @@
 
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/settings.h"
 #include "state/table.h"
 
 namespace {
@@ -57,7 +57,9 @@ constexpr std::array<CodeWord, 2> kCodeWords{{
 std::string bracketedModifier(std::int32_t value) { return " (" + signedNumberText(value) + ")"; }
 
 // The combat modifiers sit right after their labels: " +10", but "-3".
-std::string combatModifier(std::int32_t value) { return value >= 0 ? " " + signedNumberText(value) : numberText(value); }
+std::string combatModifier(std::int32_t value) {
+    return value >= 0 ? " " + signedNumberText(value) : numberText(value);
+}
 
 void printValueRow(int row, int column, std::string_view label, std::int32_t value) {
     locate(row, column);

@@ -13,7 +13,7 @@
 #include "items/catalog.h"
 #include "monsters/catalog.h"
 #include "monsters/monster.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -26,6 +26,8 @@ constexpr char kPlayerGlyph = '\x01', kFoundTrapGlyph = '\xFF', kRememberedItemG
 constexpr char kUnknownGlyph = '\x01';
 
 constexpr int kViewRows = 44, kViewColumns = 80;
+constexpr std::uint32_t kMissileColor = 0xFFFF00;
+constexpr int kFrameMs = 10;
 constexpr int kLowestTop = 0, kHighestTop = kMapSize - kViewRows;
 
 // Tile codes and item codes never overlap, so one lookup serves both.
@@ -220,4 +222,21 @@ void announceCell() {
     const std::int32_t tile = level.tiles[i];
     if (tile == TileCode::StairsDown) postMessage("Stairs down");
     if (tile == TileCode::StairsUp) postMessage("Stairs up");
+}
+
+void missileFlight(Position from, Position to) {
+    const int top = viewTop(player.y);
+    walkLine(from.x, from.y, to.x, to.y, [top](int x, int y) {
+        if (blocksSight(x, y) != 0) return false;
+        setColor(kMissileColor, color::Black);
+        locate(y - top + 1, x + 1);
+        print("*");
+        setColor(color::White, color::Black);
+        // The pause shows the frame; keys pressed meanwhile are dropped.
+        sleepMs(kFrameMs);
+        drainKeys();
+        renderScreen();
+        return true;
+    });
+    renderScreen();
 }

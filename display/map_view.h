@@ -1,9 +1,12 @@
 #pragma once
 // The map view: the level drawn around the player, the glyph and colour of
-// everything on the map, and what lies under the player's feet.
+// everything on the map, what lies under the player's feet, and a missile's
+// flight across it.
 
 #include <cstdint>
 #include <string>
+
+#include "state/grid.h"
 
 void refreshView();
 void renderScreen();
@@ -17,3 +20,6 @@ void announceCell();
 int viewTop(int py);
 // The player's glyph colour for this much health: green, yellow, then red.
 std::uint32_t playerColor(int hitPoints, int maxHitPoints);
+// A picture only: the "*" crosses the map from one cell toward the other, for
+// the player's shots and the monsters' alike.
+void missileFlight(Position from, Position to);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/platform/screen.h"
 #include "state/rolls.h"
-#include "shell/screen.h"
 
 namespace {
 std::array<std::string, kMessageHistory> history;

@@ -7,7 +7,7 @@
 #include "display/messages.h"
 #include "display/title_picture.h"
 #include "items/catalog.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 
 void drawPicture(std::string_view picture, int firstRow, std::uint32_t firstColour, std::uint32_t background,
@@ -67,7 +67,8 @@ void endWithPicture(void (*drawScreen)()) {
 }
 
 bool carriesAllQuestItems() {
-    return std::ranges::all_of(catalog::kQuestItems, [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
+    return std::ranges::all_of(catalog::kQuestItems,
+                               [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
 }
 
 }  // namespace

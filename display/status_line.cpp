@@ -6,9 +6,9 @@
 
 #include "display/messages.h"
 #include "items/describe.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
+#include "state/settings.h"
 
 namespace {
 

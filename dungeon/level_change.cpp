@@ -1,10 +1,9 @@
 #include "dungeon/level_change.h"
 
-
 #include "display/map_view.h"
 #include "display/pictures.h"
 #include "dungeon/generator.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

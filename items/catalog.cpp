@@ -17,7 +17,9 @@ constexpr int kHighestKind = kScrolls.back().typeId;
 
 constexpr std::array<KindLook, kHighestKind + 1> spreadItemLooks() {
     std::array<KindLook, kHighestKind + 1> byKind{};
-    const auto put = [&byKind](std::int32_t kind, MapLook look) { byKind[static_cast<std::size_t>(kind)] = {true, look}; };
+    const auto put = [&byKind](std::int32_t kind, MapLook look) {
+        byKind[static_cast<std::size_t>(kind)] = {true, look};
+    };
     for (const SupplyRow& row : kSupplies) put(row.typeId, row.look);
     for (const JewelRow& row : kNecklaces) put(row.typeId, {kNecklaceGlyph, row.color});
     for (const PotionRow& row : kPotions) put(row.typeId, {kPotionGlyph, row.color});
@@ -144,9 +146,7 @@ void generateProtection(Item& item, int cursed, int category, const ProtectionWo
     setItemName(item, isArmor ? row.armorName : row.shieldName);
 }
 
-bool takesScatteredItem(int x, int y) {
-    return isOpenGround(level.tiles[cellIndex(x, y)]);
-}
+bool takesScatteredItem(int x, int y) { return isOpenGround(level.tiles[cellIndex(x, y)]); }
 
 // Indexed by category; only weapons, armor and shields take the caller's curse.
 using Generator = void (*)(Item&, int cursed);
@@ -318,9 +318,7 @@ void generateWeapon(Item& item, int cursed) {
 
 void generateArmor(Item& item, int cursed) { generateProtection(item, cursed, ItemCategory::Armor, kArmorWords, 10); }
 
-void generateShield(Item& item, int cursed) {
-    generateProtection(item, cursed, ItemCategory::Shield, kShieldWords, 1);
-}
+void generateShield(Item& item, int cursed) { generateProtection(item, cursed, ItemCategory::Shield, kShieldWords, 1); }
 
 void generateLight(Item& item) {
     forceType(item, ItemCategory::Light);

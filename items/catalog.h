@@ -47,7 +47,7 @@ struct SupplyRow {
     std::int32_t evaluated;
     std::int32_t healthValue;
     std::int32_t weight;
-    std::int32_t coinMultiple;  // 0 for food
+    std::int32_t coinMultiple;     // 0 for food
     std::string_view eatenNotice;  // empty: it cannot be consumed
     MapLook look;
 };
@@ -373,6 +373,7 @@ struct QuestItemRow {
 };
 
 // In the order of the inventory screen.
+// clang-format off
 inline constexpr std::array<QuestItemRow, 6> kQuestItems{{
     {ItemCategory::Crown, 25, &Player::foundCrown, &Player::magicAttackMod, "Found Crown:      ", {'\xEA', 0xFFD700}},
     {ItemCategory::RedOrb, 1, &Player::foundRedOrb, &Player::toHitMod, "Found Red Orb:    ", {'\xE9', 0xFF0000}},
@@ -381,6 +382,7 @@ inline constexpr std::array<QuestItemRow, 6> kQuestItems{{
     {ItemCategory::YellowOrb, 15, &Player::foundYellowOrb, &Player::armorMod, "Found Yellow Orb: ", {'\xE9', 0xFFFF00}},
     {ItemCategory::WhiteOrb, 20, &Player::foundWhiteOrb, &Player::magicDefenseMod, "Found White Orb:  ", {'\xE9', 0xFAEBD7}},
 }};
+// clang-format on
 
 }  // namespace catalog
 

@@ -5,7 +5,7 @@
 
 #include "display/messages.h"
 #include "items/catalog.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/table.h"
 
 namespace {
@@ -41,8 +41,8 @@ std::string describePotion(const Item& item) {
 std::string describeWand(const Item& item) {
     std::string text = marked(item, word::wand::evaluated);
     if (item.props[word::wand::evaluated] == 0) return text;
-    return text + " (Chg: " + numberText(item.props[word::wand::charges]) + ", Dam: " +
-           numberText(item.props[word::wand::damage]) + ")";
+    return text + " (Chg: " + numberText(item.props[word::wand::charges]) +
+           ", Dam: " + numberText(item.props[word::wand::damage]) + ")";
 }
 
 std::string describeWeapon(const Item& item) {
@@ -119,7 +119,6 @@ constexpr std::array<PotionEffectNames, 7> kPotionEffectNames{{
     {PotionEffect::Vision, "Improve Vis", "Decrease Vis"},
     {PotionEffect::HitPoints, "Health", "Damage"},
 }};
-
 
 }  // namespace
 

@@ -78,7 +78,7 @@ void wearNecklace(Item& item) {
 
 // Worn rings are never replaced.
 void wearRing(Item& item) {
-    Item* slot = !holdsItem(player.ringRight) ? &player.ringRight
+    Item* slot = !holdsItem(player.ringRight)  ? &player.ringRight
                  : !holdsItem(player.ringLeft) ? &player.ringLeft
                                                : nullptr;
     if (slot == nullptr) {
@@ -371,8 +371,8 @@ void removeJewelBonus(const Item& item) { changeJewelBonus(item, -1); }
 // Lights are never cursed.
 void liftCurses() {
     for (Item& item : player.inventory) uncurseItem(item);
-    for (Item* worn : {&player.rightHand, &player.leftHand, &player.armor, &player.ringRight, &player.ringLeft,
-                       &player.neck}) {
+    for (Item* worn :
+         {&player.rightHand, &player.leftHand, &player.armor, &player.ringRight, &player.ringLeft, &player.neck}) {
         uncurseItem(*worn);
     }
 }

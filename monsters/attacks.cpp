@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "actions/targeting.h"
+#include "display/map_view.h"
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "monsters/catalog.h"
@@ -15,13 +15,6 @@
 namespace {
 
 constexpr int kDodgingDefense = 10;
-
-std::int64_t wide(std::int32_t n) { return n; }
-
-// round(tenthsPart / 10 + whole), as the attack rules size every term.
-std::int64_t roundedTenthsPlus(std::int64_t tenthsPart, std::int64_t whole) {
-    return roundTenths(tenthsPart + 10 * whole);
-}
 
 // What one worn piece adds to the defence. Shields keep their two defence
 // words in the opposite order from armor, and against magic also add the
@@ -34,15 +27,17 @@ struct DefenseSlot {
     int magicModWord;
     bool addsMagicDefense;
 };
-constexpr DefenseSlot kArmorSlot{&Player::armor, ItemCategory::Armor, word::armor::defenseMod,
-                                 word::armor::defenseMagic, word::armor::magicMod, false};
+constexpr DefenseSlot kArmorSlot{&Player::armor,          ItemCategory::Armor,
+                                 word::armor::defenseMod, word::armor::defenseMagic,
+                                 word::armor::magicMod,   false};
 constexpr std::array<DefenseSlot, 2> kShieldSlots{{
     {&Player::rightHand, ItemCategory::Shield, word::shield::defenseMod, word::shield::defenseMagic,
      word::shield::magicMod, true},
     {&Player::leftHand, ItemCategory::Shield, word::shield::defenseMod, word::shield::defenseMagic,
      word::shield::magicMod, true},
 }};
-static_assert(int{word::armor::armorClass} == int{word::shield::armorClass} && int{word::armor::evaluated} == int{word::shield::evaluated});
+static_assert(int{word::armor::armorClass} == int{word::shield::armorClass} &&
+              int{word::armor::evaluated} == int{word::shield::evaluated});
 
 // Unevaluated gear gives only its armor class.
 std::int64_t wornDefense(const DefenseSlot& s, bool magical) {
@@ -65,14 +60,14 @@ void monsterAttack(Monster& monster) {
     // A melee blow has no animation; a shot or a spell flies first.
     if (chebyshevDistance(at, target) > 1) missileFlight(at, target);
 
-    std::int64_t toHit = roundedTenthsPlus(monster.dexterity, wide(monster.dexterityMod) + monster.toHitMod);
+    std::int64_t toHit = roundTenthsPlus(monster.dexterity, wide(monster.dexterityMod) + monster.toHitMod);
     std::int64_t damage = 0;
     if (monster.weapon.category == ItemCategory::Weapon) {
         // A cursed monster weapon helps its wielder as much as a blessed one.
         const Item& w = monster.weapon;
         toHit += std::llabs(w.props[word::weapon::toHitMod]);
-        damage = roundedTenthsPlus(monster.strength, std::llabs(w.props[word::weapon::damageMod]) +
-                                                         wide(w.props[word::weapon::damage]) + monster.strengthMod);
+        damage = roundTenthsPlus(monster.strength, std::llabs(w.props[word::weapon::damageMod]) +
+                                                       wide(w.props[word::weapon::damage]) + monster.strengthMod);
     }
     if (monster.magical == 1) {
         toHit += monster.magicToHitMod;
@@ -96,11 +91,11 @@ bool monsterStrike(Monster& monster, int toHit, int damage) {
 
 int playerDefense(int magical) {
     const bool magic = magical != 0;
-    std::int64_t v = roundedTenthsPlus(player.agility, wide(player.agilityMod) + player.defenseMod);
+    std::int64_t v = roundTenthsPlus(player.agility, wide(player.agilityMod) + player.defenseMod);
     if (magic) v += player.magicDefenseMod;
     // The same tenth of combat awareness is both the chance and the gain.
-    const int awareness = heldToInt32(roundedTenthsPlus(player.combatAwareness, player.combatAwarenessMod));
-    if (percentChance(awareness) != 0) v = roundedTenthsPlus(player.combatAwareness, v + player.combatAwarenessMod);
+    const int awareness = heldToInt32(roundTenthsPlus(player.combatAwareness, player.combatAwarenessMod));
+    if (percentChance(awareness) != 0) v = roundTenthsPlus(player.combatAwareness, v + player.combatAwarenessMod);
     v += wornDefense(kArmorSlot, magic);
     if (player.dodging != 0) v += kDodgingDefense;
     for (const DefenseSlot& s : kShieldSlots) v += wornDefense(s, magic);

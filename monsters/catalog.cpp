@@ -7,9 +7,9 @@
 
 #include "items/catalog.h"
 #include "monsters/monster.h"
-#include "shell/settings.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/settings.h"
 #include "state/table.h"
 
 namespace {
@@ -159,8 +159,8 @@ void rollAttributes(Monster& m, int t) {
 void equipMonster(int slot, const MonsterTypeRow& type) {
     Monster& m = monsterSlot(slot);
     m.armor.category = ItemCategory::Armor;
-    m.armor.typeId = type.armor != kDrawnGear ? type.armor
-                                              : randomRange(kMonsterArmor.front().typeId, kMonsterArmor.back().typeId);
+    m.armor.typeId =
+        type.armor != kDrawnGear ? type.armor : randomRange(kMonsterArmor.front().typeId, kMonsterArmor.back().typeId);
     generateMonsterArmor(m.armor);
 
     m.weapon.category = ItemCategory::Weapon;

@@ -33,8 +33,7 @@ void moveAndRecover(int slot, Position c) {
 }
 
 bool seesPlayer(const Monster& m) {
-    return chebyshevDistance(playerCell(), cellOf(m)) <= m.vision &&
-           lineOfSight(player.x, player.y, m.x, m.y) != 0;
+    return chebyshevDistance(playerCell(), cellOf(m)) <= m.vision && lineOfSight(player.x, player.y, m.x, m.y) != 0;
 }
 
 // The neighbour farthest from the player, a later one winning a tie, and a

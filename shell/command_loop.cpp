@@ -15,12 +15,12 @@
 #include "items/catalog.h"
 #include "items/inventory.h"
 #include "monsters/spawning.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/screen.h"
 #include "shell/title_menu.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
+#include "state/settings.h"
 #include "state/table.h"
 
 namespace {
@@ -123,7 +123,7 @@ void load(const std::string&) {
     }
 }
 
-void save(const std::string&) { saveGame(); }
+void save(const std::string&) { postMessage(saveGame() == 1 ? "Game saved." : "Could not save game."); }
 
 void louder(const std::string&) { settings.volume = std::min(settings.volume + 2, 256); }
 
@@ -233,6 +233,7 @@ constexpr std::array<std::string_view, 19> kHelpLeftLines{
     "z : Zap a wand",
     "x : Expnad mini-map",
 };
+// clang-format off
 constexpr std::array<std::string_view, 6> kHelpRightLines{
     "D : Disarm trap",
     "H : Toggle health bars",
@@ -241,6 +242,7 @@ constexpr std::array<std::string_view, 6> kHelpRightLines{
     "S : Toggle sound effects",
     "W : Save game",
 };
+// clang-format on
 constexpr std::array<HelpColumn, 2> kHelpColumns{{{2, kHelpLeftLines}, {36, kHelpRightLines}}};
 
 }  // namespace

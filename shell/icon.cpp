@@ -3,7 +3,7 @@
 #include <array>
 
 #include "display/map_view.h"
-#include "shell/font.h"
+#include "shell/platform/font.h"
 #include "state/item.h"
 #include "state/records.h"
 
@@ -18,9 +18,7 @@ constexpr std::uint8_t kPlayerGlyph = 0x01;
 
 // Left to right, top to bottom, in the colours the map view gives them.
 std::array<IconCell, 4> iconCells() {
-    const auto cell = [](int code) {
-        return IconCell{static_cast<std::uint8_t>(tileGlyph(code)), tileColor(code)};
-    };
+    const auto cell = [](int code) { return IconCell{static_cast<std::uint8_t>(tileGlyph(code)), tileColor(code)}; };
     return {cell(TileCode::Wall), cell(TileCode::Wall), IconCell{kPlayerGlyph, playerColor(1, 1)},
             cell(ItemCategory::Crown)};
 }

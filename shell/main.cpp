@@ -4,14 +4,16 @@
 #include <iostream>
 #include <optional>
 
-#include "shell/screen.h"
-#include "shell/sdl_backend.h"
+#include "shell/icon.h"
+#include "shell/platform/screen.h"
+#include "shell/platform/sdl_backend.h"
 #include "shell/startup.h"
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]) {
+    constexpr int kWindowIconScale = 4;  // 64 pixels, a size every window system takes
     std::optional<SdlBackend> window;
     try {
-        window.emplace();
+        window.emplace(WindowIcon{kIconSize * kWindowIconScale, iconPixels(kWindowIconScale)});
     } catch (const SdlError& e) {
         std::cerr << "gravemire: " << e.what() << '\n';
         return 1;

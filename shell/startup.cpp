@@ -5,14 +5,16 @@
 #include <chrono>
 
 #include "character/generation.h"
-#include "dungeon/level_change.h"
 #include "display/map_view.h"
+#include "display/messages.h"
+#include "dungeon/level_change.h"
 #include "shell/command_loop.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "shell/title_menu.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
+#include "state/settings.h"
 
 namespace {
 
@@ -61,6 +63,13 @@ void startGame(std::optional<std::uint32_t> seed) {
     clearScreen();
     showTitleScreen();
     chooseGame();
+}
+
+void resetProgramState() {
+    resetRecords();
+    settings = Settings{};
+    clearMessageHistory();
+    resetScreen();
 }
 
 int runGame(std::optional<std::uint32_t> seed) {

@@ -11,3 +11,7 @@ int runGame(std::optional<std::uint32_t> seed = std::nullopt);
 // Start-up up to the first pass of the command loop: title, seed, title screen,
 // main menu, and a new or loaded game. Quit Game ends the program (ProgramExit).
 void startGame(std::optional<std::uint32_t> seed);
+
+// Everything that lives for the whole run back to its start-up state: both
+// records, the settings, the message history and the screen. Tests start here.
+void resetProgramState();

@@ -9,7 +9,7 @@
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "shell/command_loop.h"
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 #include "state/table.h"
 
 namespace {
@@ -70,8 +70,7 @@ int choiceOfLetter(const std::string& keyText) {
 void showTitleScreen() {
     drawTitlePicture();
     waitKey();
-    while (inkey().empty()) {
-    }
+    while (inkey().empty()) {}
 }
 
 int showMainMenu() {

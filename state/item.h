@@ -29,6 +29,7 @@ inline constexpr std::int32_t WhiteOrb = 906;
 }  // namespace ItemCategory
 
 // Indices into Item::props, by category. Jewels are necklaces and rings.
+// clang-format off
 namespace word {
 namespace supply { enum : int { quantity, evaluated, healthValue, weight }; }
 namespace jewel { enum : int { evaluated, cursed, modifier, bonusKind, expValue, difficulty, magic, weight }; }
@@ -42,6 +43,7 @@ namespace light { enum : int { turnsLeft, lightRadius, weight }; }
 namespace ammunition { enum : int { count, weight }; }
 namespace scroll { enum : int { difficulty, evaluated, modifier, weight }; }
 }  // namespace word
+// clang-format on
 
 inline constexpr std::size_t kItemNameLength = 20;
 // A name of at most 20 characters with a terminating zero, as items and the

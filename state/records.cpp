@@ -23,9 +23,7 @@ bool isKnownTile(std::int32_t code) {
 std::int32_t& levelExitsOf(int depth) { return level.levelExits[depth - 1]; }
 
 namespace {
-std::int32_t* exitsOfDepthOrNull(int depth) {
-    return depth >= 1 && depth <= kDepths ? &levelExitsOf(depth) : nullptr;
-}
+std::int32_t* exitsOfDepthOrNull(int depth) { return depth >= 1 && depth <= kDepths ? &levelExitsOf(depth) : nullptr; }
 }  // namespace
 
 int exitsOfCurrentDepth() {

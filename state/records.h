@@ -281,6 +281,8 @@ void gainExperience(int amount);
 constexpr std::int32_t heldToInt32(std::int64_t n) {
     return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(n);
 }
+// A record number widened, so that sums of them cannot overflow before they are held.
+constexpr std::int64_t wide(std::int32_t n) { return n; }
 // field += amount, held at the int32 ends.
 inline void addHeld(std::int32_t& field, std::int64_t amount) { field = heldToInt32(std::int64_t{field} + amount); }
 

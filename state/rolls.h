@@ -40,3 +40,7 @@ int roundHalfEven(double value);
 // The same rounding of tenths / 10, exact in whole numbers: the combat rules
 // round sums of record numbers and their tenths, which may lie at the int32 ends.
 std::int64_t roundTenths(std::int64_t tenths);
+// round(tenths / 10 + whole), the shape of every skill score and combat term.
+inline std::int64_t roundTenthsPlus(std::int64_t tenths, std::int64_t whole) {
+    return roundTenths(tenths + 10 * whole);
+}

@@ -14,7 +14,6 @@
 #include <memory>
 #include <span>
 
-#include "display/messages.h"
 #include "monsters/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -199,10 +198,10 @@ bool exitCountsPlayable(const Level& l) {
 // Whether a pair of records read from outside is safe to play: every value that
 // a rule uses to index a grid, bound a loop or end a draw-until loop is in range.
 bool isPlayableGame(const Level& l, const Player& p) {
-    return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' &&
-           tilesPlayable(l) && positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) &&
-           trapsAndDoorsPlayable(l) && numbersPlayable(p, kPlayerNumbers) && playerItemsPlayable(p) &&
-           monstersPlayable(l, p) && enoughLandingCells(l) && exitCountsPlayable(l);
+    return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' && tilesPlayable(l) &&
+           positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) && trapsAndDoorsPlayable(l) &&
+           numbersPlayable(p, kPlayerNumbers) && playerItemsPlayable(p) && monstersPlayable(l, p) &&
+           enoughLandingCells(l) && exitCountsPlayable(l);
 }
 
 // ---- System calls ------------------------------------------------------------
@@ -449,8 +448,7 @@ bool writeSavePair() {
     // never something to roll back to.
     const bool inPlace = makeBackup(kLevelSaveFile, kLevelSaveBackup, old.level) &&
                          makeBackup(kPlayerSaveFile, kPlayerSaveBackup, old.player) && syncDirectory() &&
-                         writeJournal(old) &&
-                         renameEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
+                         writeJournal(old) && renameEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
                          renameEntry(kPlayerSaveTemporary, kPlayerSaveFile) == 0 && syncDirectory();
     if (!inPlace || unlinkEntry(kSaveJournal) != 0) {
         recoverSavePair();
@@ -468,7 +466,7 @@ bool writeSavePair() {
 
 }  // namespace
 
-void saveGame() { postMessage(writeSavePair() ? "Game saved." : "Could not save game."); }
+int saveGame() { return writeSavePair() ? 1 : 0; }
 
 void setSaveCallGate(SaveCallGate gate) { callGate = gate; }
 

@@ -15,9 +15,9 @@ inline constexpr char kPlayerSaveBackup[] = "grvply.dat.old";
 inline constexpr char kSaveJournal[] = "grvsave.jnl";
 
 // Replaces the pair as one: cut short at any moment, even by a power cut, it
-// leaves the whole old pair or the whole new one for the next load. Posts
-// "Game saved." or "Could not save game." (and then the old pair stands).
-void saveGame();
+// leaves the whole old pair or the whole new one for the next load. 1 when the
+// new pair is in place, else 0 and the old pair stands.
+int saveGame();
 
 // First finishes or undoes a save that was cut short. 1 when both files were
 // read and hold a game that can be played, else 0 with both records untouched.

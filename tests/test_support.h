@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/settings.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -37,8 +38,7 @@ protected:
 };
 
 // An item built by hand: category, type, stored name and the words that matter.
-inline Item made(int category, int typeId, std::string_view name,
-                 std::initializer_list<std::pair<int, int>> words) {
+inline Item made(int category, int typeId, std::string_view name, std::initializer_list<std::pair<int, int>> words) {
     Item item{};
     item.category = category;
     item.typeId = typeId;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the save-pair loader: builds the libFuzzer target with clang in
-# build-fuzz/, makes a seed corpus of real saves with the scripted runner of the
-# normal build (build/), and fuzzes for the given number of seconds (default 60).
+# build-fuzz/ (the preset fuzz), makes a seed corpus of real saves with the
+# scripted runner of the normal build (build/, the preset default), and fuzzes
+# for the given number of seconds (default 60).
 # A finding is left as build-fuzz/crash-* (or leak-*, timeout-*) and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,10 +10,10 @@ seconds="${1:-60}"
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAVEMIRE_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target gravemire-fuzz-load
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target gravemire-run
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$jobs" --target gravemire-fuzz-load
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target gravemire-run
 
 # Real saves: a first step on level 1, and games taken deeper with the cheat keys.
 runner="$PWD/build/gravemire-run"

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "display/map_view.h"
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
+#include "shell/startup.h"
 #include "state/records.h"
 #include "state/save_files.h"
 #include "tools/game_invariants.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 
 namespace {
 
@@ -13,6 +13,7 @@ struct NamedKey {
     std::string_view text;
 };
 
+// clang-format off
 constexpr std::array<NamedKey, 30> kNamedKeys{{
     {"Up", key::Up},         {"Down", key::Down},     {"Left", key::Left},   {"Right", key::Right},
     {"Home", key::Home},     {"End", key::End},       {"PgUp", key::PgUp},   {"PgDn", key::PgDn},
@@ -23,6 +24,7 @@ constexpr std::array<NamedKey, 30> kNamedKeys{{
     {"Enter", key::Enter},   {"Backspace", key::Backspace}, {"Tab", "\t"},  {"Space", " "},
     {"Hash", "#"},           {"Quote", "\""},
 }};
+// clang-format on
 
 std::optional<std::string> keyForToken(std::string_view token) {
     for (const NamedKey& k : kNamedKeys) {
@@ -45,8 +47,15 @@ KeyScript parseKeyScript(std::string_view text) {
     };
     while (i < text.size()) {
         const char ch = text[i];
-        if (ch == '\n') { ++line; ++i; continue; }
-        if (ch == ' ' || ch == '\t' || ch == '\r') { ++i; continue; }
+        if (ch == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (ch == ' ' || ch == '\t' || ch == '\r') {
+            ++i;
+            continue;
+        }
         if (ch == '#') {
             while (i < text.size() && text[i] != '\n') ++i;
             continue;
@@ -59,11 +68,13 @@ KeyScript parseKeyScript(std::string_view text) {
             continue;
         }
         std::size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && text[end] != '\r') ++end;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' && text[end] != '\r')
+            ++end;
         std::string_view token = text.substr(i, end - i);
         i = end;
         int repeat = 1;
-        if (const std::size_t star = token.rfind('*'); star != std::string_view::npos && star > 0 && star + 1 < token.size()) {
+        if (const std::size_t star = token.rfind('*');
+            star != std::string_view::npos && star > 0 && star + 1 < token.size()) {
             const std::string_view count = token.substr(star + 1);
             const auto [ptr, ec] = std::from_chars(count.data(), count.data() + count.size(), repeat);
             if (ec != std::errc{} || ptr != count.data() + count.size() || repeat < 1 || repeat > 100000) {

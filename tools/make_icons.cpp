@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/icon.h"
-#include "shell/png_writer.h"
+#include "tools/png_writer.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target gravemire
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)" --target gravemire
 exec ./build/gravemire

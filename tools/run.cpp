@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "shell/headless_backend.h"
-#include "shell/png_writer.h"
-#include "shell/screen.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 #include "shell/startup.h"
 #include "tools/key_script.h"
+#include "tools/png_writer.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
             const std::string_view v = argv[++i];
             std::uint32_t n = 0;
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc{} || ptr != v.data() + v.size()) return usage("the seed must be a whole number from 0 to 4294967295");
+            if (ec != std::errc{} || ptr != v.data() + v.size())
+                return usage("the seed must be a whole number from 0 to 4294967295");
             seed = n;
         } else if (arg == "--keys" && hasValue) {
             std::ifstream file(argv[++i], std::ios::binary);

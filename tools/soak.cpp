@@ -33,9 +33,8 @@
 
 #include "display/messages.h"
 #include "shell/command_loop.h"
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
-#include "shell/settings.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -63,14 +62,14 @@ struct WeightedKey {
 // Mostly steps; every command now and then; Esc, Enter, Space and letters for
 // the screens that read their own keys; quitting rarely, so that games last.
 constexpr std::array<WeightedKey, 47> kKeys{{
-    {key::Up, 700}, {key::Down, 700}, {key::Left, 700}, {key::Right, 700},
-    {key::Home, 400}, {key::End, 400}, {key::PgUp, 400}, {key::PgDn, 400},
-    {"<", 60}, {">", 60}, {"?", 15}, {"c", 40}, {"d", 30}, {"o", 50}, {"b", 50},
-    {"g", 80}, {"i", 80}, {"p", 15}, {"s", 60}, {"t", 80}, {"v", 15}, {"x", 15},
-    {"z", 50}, {"D", 40}, {"H", 10}, {"S", 5}, {"R", 20}, {"W", 30}, {"+", 5},
-    {"-", 5}, {"1", 80}, {"2", 30}, {"3", 5}, {"4", 50}, {"5", 5}, {"6", 5},
-    {key::Esc, 150}, {key::Enter, 200}, {" ", 80}, {"a", 40}, {"e", 40}, {"r", 30},
-    {"u", 30}, {"w", 30}, {"y", 20}, {"Q", 2}, {key::F12, 1},
+    {key::Up, 700},   {key::Down, 700},  {key::Left, 700}, {key::Right, 700}, {key::Home, 400}, {key::End, 400},
+    {key::PgUp, 400}, {key::PgDn, 400},  {"<", 60},        {">", 60},         {"?", 15},        {"c", 40},
+    {"d", 30},        {"o", 50},         {"b", 50},        {"g", 80},         {"i", 80},        {"p", 15},
+    {"s", 60},        {"t", 80},         {"v", 15},        {"x", 15},         {"z", 50},        {"D", 40},
+    {"H", 10},        {"S", 5},          {"R", 20},        {"W", 30},         {"+", 5},         {"-", 5},
+    {"1", 80},        {"2", 30},         {"3", 5},         {"4", 50},         {"5", 5},         {"6", 5},
+    {key::Esc, 150},  {key::Enter, 200}, {" ", 80},        {"a", 40},         {"e", 40},        {"r", 30},
+    {"u", 30},        {"w", 30},         {"y", 20},        {"Q", 2},          {key::F12, 1},
 }};
 
 // Typed as a whole: leaving the improvement prompt (only a line "q" leaves it),
@@ -80,12 +79,20 @@ constexpr std::string_view kCheatWord = "zorbleplunk";
 
 // Names for the keys in a report, as a key script writes them.
 std::string keyName(const std::string& k) {
-    static const std::map<std::string, std::string, std::less<>> names{
-        {std::string(key::Up), "Up"},       {std::string(key::Down), "Down"}, {std::string(key::Left), "Left"},
-        {std::string(key::Right), "Right"}, {std::string(key::Home), "Home"}, {std::string(key::End), "End"},
-        {std::string(key::PgUp), "PgUp"},   {std::string(key::PgDn), "PgDn"}, {std::string(key::F12), "F12"},
-        {std::string(key::Esc), "Esc"},     {std::string(key::Enter), "Enter"}, {" ", "Space"},
-        {"#", "Hash"},                      {"\"", "Quote"}};
+    static const std::map<std::string, std::string, std::less<>> names{{std::string(key::Up), "Up"},
+                                                                       {std::string(key::Down), "Down"},
+                                                                       {std::string(key::Left), "Left"},
+                                                                       {std::string(key::Right), "Right"},
+                                                                       {std::string(key::Home), "Home"},
+                                                                       {std::string(key::End), "End"},
+                                                                       {std::string(key::PgUp), "PgUp"},
+                                                                       {std::string(key::PgDn), "PgDn"},
+                                                                       {std::string(key::F12), "F12"},
+                                                                       {std::string(key::Esc), "Esc"},
+                                                                       {std::string(key::Enter), "Enter"},
+                                                                       {" ", "Space"},
+                                                                       {"#", "Hash"},
+                                                                       {"\"", "Quote"}};
     const auto named = names.find(k);
     return named != names.end() ? named->second : k;
 }
@@ -94,8 +101,14 @@ std::string keyName(const std::string& k) {
 // (closed doors open on the way; a locked one bars it), as a direction key.
 std::optional<std::string> stepTowards(Position goal) {
     constexpr std::array<std::pair<std::string_view, Position>, 8> kSteps{{
-        {key::Up, {0, -1}}, {key::Down, {0, 1}}, {key::Left, {-1, 0}}, {key::Right, {1, 0}},
-        {key::Home, {-1, -1}}, {key::PgUp, {1, -1}}, {key::End, {-1, 1}}, {key::PgDn, {1, 1}},
+        {key::Up, {0, -1}},
+        {key::Down, {0, 1}},
+        {key::Left, {-1, 0}},
+        {key::Right, {1, 0}},
+        {key::Home, {-1, -1}},
+        {key::PgUp, {1, -1}},
+        {key::End, {-1, 1}},
+        {key::PgDn, {1, 1}},
     }};
     const auto passable = [](int x, int y) {
         const std::int32_t t = level.tiles[cellIndex(x, y)];
@@ -358,8 +371,7 @@ public:
             for (;; gameSeed = gameSeed * 2654435761u + 1u) {
                 if (!playGame(seed, gameSeed)) return;
             }
-        } catch (const KeysSpent&) {
-        }
+        } catch (const KeysSpent&) {}
     }
 
     Tally tally() const {
@@ -396,7 +408,8 @@ private:
                 if (k == "R" && messageHistory()[0] != "Could not load save game.") ++tally_.loads;
             }
         } catch (const ProgramExit&) {
-            if (player.hitPoints <= 0 && level.levelNumber >= 1) ++tally_.deaths;
+            if (player.hitPoints <= 0 && level.levelNumber >= 1)
+                ++tally_.deaths;
             else if (level.levelNumber == 1 && player.x == level.stairsUpX && player.y == level.stairsUpY &&
                      player.foundCrown == 1)
                 ++tally_.victories;
@@ -409,8 +422,7 @@ private:
         std::cerr << "gravemire-soak: seed " << seed << ", key " << watchedKey << ", level " << level.levelNumber
                   << ": " << what << "\n  last keys:";
         for (const std::string& k : backend_.recentKeys()) std::cerr << ' ' << keyName(k);
-        std::cerr << "\n  replay: gravemire-soak --first-seed " << seed << " --seeds 1 --keys " << keysPerSeed_
-                  << "\n";
+        std::cerr << "\n  replay: gravemire-soak --first-seed " << seed << " --seeds 1 --keys " << keysPerSeed_ << "\n";
         return false;
     }
 
@@ -424,7 +436,8 @@ class WorkDirectory {
 public:
     WorkDirectory() : previous_(fs::current_path()) {
         std::error_code ignored;
-        const fs::path parent = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path parent =
+            fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (parent / "gravemire-soak-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work directory");
         path_ = pattern;
@@ -480,7 +493,8 @@ Tally playInJobs(long firstSeed, long seeds, long keys, long jobs) {
     for (const auto& [child, readEnd] : children) {
         std::string line;
         std::array<char, 4096> buffer{};
-        for (ssize_t n; (n = ::read(readEnd, buffer.data(), buffer.size())) > 0;) line.append(buffer.data(), static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(readEnd, buffer.data(), buffer.size())) > 0;)
+            line.append(buffer.data(), static_cast<std::size_t>(n));
         ::close(readEnd);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -530,8 +544,8 @@ int main(int argc, char** argv) {
 
     std::cout << "gravemire-soak: " << t.keys << " keys over " << seeds << " seeds (from " << firstSeed << ") in "
               << static_cast<long>(seconds) << " s, "
-              << static_cast<long>(static_cast<double>(t.keys) / std::max(seconds, 0.001))
-              << " keys/s, " << t.commands << " commands\n"
+              << static_cast<long>(static_cast<double>(t.keys) / std::max(seconds, 0.001)) << " keys/s, " << t.commands
+              << " commands\n"
               << "  " << t.games << " games (" << t.deaths << " deaths, " << t.victories << " victories), "
               << t.levelChanges << " level changes, deepest level " << t.deepest << ", " << t.saves << " saves, "
               << t.loads << " loads\n  commands:";

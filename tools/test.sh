@@ -3,17 +3,20 @@
 # runs, the real window under its own Xvfb, a short soak), then the unit tests
 # and the short soak again under the address and undefined-behaviour
 # sanitizers, and last a short run of the save-loader fuzzer (clang, libFuzzer).
+# The builds are the presets default and sanitize (CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
 jobs="$(nproc)"
+# Set-up has installed every tool the tests drive: here a missing one fails its test instead of skipping it.
+export GRAVEMIRE_REQUIRE_TEST_TOOLS=1
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs"
+ctest --preset default -j"$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGRAVEMIRE_SANITIZE=ON -DGRAVEMIRE_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j"$jobs" --target gravemire_tests gravemire-run gravemire-soak
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE '^program$'
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
 
 bash tools/fuzz.sh 30

@@ -256,8 +256,8 @@ TEST_F(DoorsTraps, TheArrowsChooseTheDoor) {
         std::string_view arrow;
         Position doorAt;
     };
-    for (const Case c : {Case{key::Up, {20, 19}}, Case{key::Down, {20, 21}}, Case{key::Right, {21, 20}},
-                         Case{key::Left, {19, 20}}}) {
+    for (const Case c :
+         {Case{key::Up, {20, 19}}, Case{key::Down, {20, 21}}, Case{key::Right, {21, 20}}, Case{key::Left, {19, 20}}}) {
         tile(c.doorAt.x, c.doorAt.y) = TileCode::DoorClosedEW;
         door(c.doorAt.x, c.doorAt.y) = {1, 60};
         doorWith("b", {std::string(c.arrow)});

@@ -25,8 +25,10 @@ std::uint32_t seedForRolls(int d, const std::vector<int>& rolls) {
 
 Item sword(int toHitMod, int damage, int damageMod, int evaluated) {
     return made(ItemCategory::Weapon, 610, "Long Sword",
-                {{word::weapon::evaluated, evaluated}, {word::weapon::toHitMod, toHitMod},
-                 {word::weapon::damage, damage}, {word::weapon::damageMod, damageMod},
+                {{word::weapon::evaluated, evaluated},
+                 {word::weapon::toHitMod, toHitMod},
+                 {word::weapon::damage, damage},
+                 {word::weapon::damageMod, damageMod},
                  {word::weapon::skill, WeaponSkill::Sword}});
 }
 
@@ -56,7 +58,7 @@ protected:
         player.maxHitPoints = player.hitPoints = 50;
         player.strength = 45;
         player.strengthMod = 3;   // a strength share of 4.8, or 4.5 + 3
-        player.sword = 245;  // with dexterityMod: 25.5 rounds to 26
+        player.sword = 245;       // with dexterityMod: 25.5 rounds to 26
         player.meleeCombat = 35;  // with its modifier and agilityMod: 6.5 rounds to 6
         player.meleeCombatMod = 1;
         player.agilityMod = 2;
@@ -109,11 +111,25 @@ TEST_F(Melee, ToHitOfOneBlow) {
         {"sword: skill, player and weapon bonus", kAttackMelee, armSword, false, 26 + 2 + 3, 12},
         {"sword, scanned", kAttackMelee, armSword, true, 41, 12},
         {"unevaluated sword", kAttackMelee, [] { player.rightHand = sword(3, 7, 9, 0); }, false, 28, 12},
-        {"sword while dodging", kAttackMelee, [] { armSword(); player.dodging = 1; }, false, 21, 12},
-        {"sword in water",
-         kAttackMelee, [] { armSword(); level.tiles[cellIndex(20, 20)] = TileCode::Water; }, false, 21, 12},
+        {"sword while dodging", kAttackMelee,
+         [] {
+             armSword();
+             player.dodging = 1;
+         },
+         false, 21, 12},
+        {"sword in water", kAttackMelee,
+         [] {
+             armSword();
+             level.tiles[cellIndex(20, 20)] = TileCode::Water;
+         },
+         false, 21, 12},
         {"sword dodging in water", kAttackMelee,
-         [] { armSword(); player.dodging = 1; level.tiles[cellIndex(20, 20)] = TileCode::Water; }, false, 11, 12},
+         [] {
+             armSword();
+             player.dodging = 1;
+             level.tiles[cellIndex(20, 20)] = TileCode::Water;
+         },
+         false, 11, 12},
         {"a cursed sword's to-hit stops at 1", kAttackMelee, [] { player.rightHand = sword(-60, 7, 0, 1); }, false, 1,
          12},
         {"the scan bonus comes after that floor", kAttackMelee, [] { player.rightHand = sword(-60, 7, 0, 1); }, true,
@@ -121,15 +137,29 @@ TEST_F(Melee, ToHitOfOneBlow) {
         {"sword in the left hand alone", kAttackMelee, [] { player.leftHand = sword(3, 7, 0, 1); }, true, 41, 12},
         {"bare hands: no scan bonus", kAttackMelee, noHands, true, 6, 5},
         {"bare hands: no stance or water penalty", kAttackMelee,
-         [] { player.dodging = 1; level.tiles[cellIndex(20, 20)] = TileCode::Water; }, false, 6, 5},
+         [] {
+             player.dodging = 1;
+             level.tiles[cellIndex(20, 20)] = TileCode::Water;
+         },
+         false, 6, 5},
         {"a shot: bow skill and dexterity", kAttackRightLauncher,
-         [] { player.rightHand = longBow(); player.inventory[0] = made(ItemCategory::Ammunition, 72, "Arrows", {{0, 9}}); },
+         [] {
+             player.rightHand = longBow();
+             player.inventory[0] = made(ItemCategory::Ammunition, 72, "Arrows", {{0, 9}});
+         },
          false, 3 + 1 + 2, 5},
         {"a shot, scanned", kAttackRightLauncher,
-         [] { player.rightHand = longBow(); player.inventory[0] = made(ItemCategory::Ammunition, 72, "Arrows", {{0, 9}}); },
+         [] {
+             player.rightHand = longBow();
+             player.inventory[0] = made(ItemCategory::Ammunition, 72, "Arrows", {{0, 9}});
+         },
          true, 16, 5},
         {"a left-hand shot while dodging", kAttackLeftLauncher,
-         [] { player.leftHand = longBow(); player.dodging = 1; player.inventory[0] = made(ItemCategory::Ammunition, 72, "Arrows", {{0, 9}}); },
+         [] {
+             player.leftHand = longBow();
+             player.dodging = 1;
+             player.inventory[0] = made(ItemCategory::Ammunition, 72, "Arrows", {{0, 9}});
+         },
          true, 10 + 1, 5},
     };
     for (const Case& c : cases) {
@@ -165,18 +195,26 @@ TEST_F(Melee, DamageOfEachKindOfBlow) {
     };
     const Case cases[] = {
         {"weapon: damage, its evaluated modifier, the player's, then the strength share",
-         [] { player.rightHand = sword(0, 7, 2, 1); player.damageMod = 1; }, 1, 15},
+         [] {
+             player.rightHand = sword(0, 7, 2, 1);
+             player.damageMod = 1;
+         },
+         1, 15},
         {"an unevaluated modifier does not count", [] { player.rightHand = sword(0, 7, -5, 0); }, 1, 12},
-        {"the weapon part is at least 1 before the strength share",
-         [] { player.rightHand = sword(0, 2, -10, 1); }, 1, 1 + 5},
-        {"bare hands: strength share and damage modifier",
-         [] { player.damageMod = 2; }, 1, 7},
+        {"the weapon part is at least 1 before the strength share", [] { player.rightHand = sword(0, 2, -10, 1); }, 1,
+         1 + 5},
+        {"bare hands: strength share and damage modifier", [] { player.damageMod = 2; }, 1, 7},
         {"bare hands: no lower limit", [] { player.damageMod = -20; }, 1, -15},
         {"shield in the right hand: its class plus the whole strength sum in tenths",
          [] { player.rightHand = shieldOf(4); }, 2, 5 + 9},
         {"shield in the left hand: its class, a tenth of strength, the whole modifier",
          [] { player.leftHand = shieldOf(4); }, 2, 5 + 12},
-        {"two shields", [] { player.rightHand = shieldOf(4); player.leftHand = shieldOf(4); }, 3, 5 + 9 + 12},
+        {"two shields",
+         [] {
+             player.rightHand = shieldOf(4);
+             player.leftHand = shieldOf(4);
+         },
+         3, 5 + 9 + 12},
         {"a cursed shield still bashes for 1", [] { player.rightHand = shieldOf(-20); }, 2, 5 + 1},
     };
     for (const Case& c : cases) {
@@ -227,10 +265,20 @@ TEST_F(Melee, AKillGivesTheMaximumAsExperienceAndDropsTheGear) {
         const char* blow;
     };
     const Case cases[] = {
-        {"right hand kills: no left blow, no bash", [] { player.rightHand = sword(3, 7, 0, 1); player.leftHand = shieldOf(4); },
-         {1}, "You hit the Orc for 12 pts damage."},
-        {"right misses, left kills", [] { player.rightHand = sword(3, 7, 0, 1); player.leftHand = dagger(); },
-         {60, 1}, "You hit the Orc for 8 pts damage."},
+        {"right hand kills: no left blow, no bash",
+         [] {
+             player.rightHand = sword(3, 7, 0, 1);
+             player.leftHand = shieldOf(4);
+         },
+         {1},
+         "You hit the Orc for 12 pts damage."},
+        {"right misses, left kills",
+         [] {
+             player.rightHand = sword(3, 7, 0, 1);
+             player.leftHand = dagger();
+         },
+         {60, 1},
+         "You hit the Orc for 8 pts damage."},
         {"bare hands", [] {}, {1}, "You hit the Orc for 5 pts damage."},
         {"a bash", [] { player.rightHand = shieldOf(4); }, {60, 1}, "You bash the Orc for 9 pts damage."},
     };
@@ -280,21 +328,57 @@ TEST_F(Melee, MonsterDefense) {
         int defense;
     };
     const Case cases[] = {
-        {"a tenth of agility, its modifier and the defence modifier", [](Monster& m) { m.agility = 45; m.agilityMod = 1; m.defenseMod = 2; }, 8},
+        {"a tenth of agility, its modifier and the defence modifier",
+         [](Monster& m) {
+             m.agility = 45;
+             m.agilityMod = 1;
+             m.defenseMod = 2;
+         },
+         8},
         {"halves to even", [](Monster& m) { m.agility = 35; }, 4},
         {"armor class and armor bonus, unevaluated",
-         [](Monster& m) { m.armor = made(ItemCategory::Armor, 3002, "", {{word::armor::armorClass, 3}, {word::armor::defenseMod, 2}}); }, 5},
+         [](Monster& m) {
+             m.armor =
+                 made(ItemCategory::Armor, 3002, "", {{word::armor::armorClass, 3}, {word::armor::defenseMod, 2}});
+         },
+         5},
         {"a cursed armor lowers it",
-         [](Monster& m) { m.armor = made(ItemCategory::Armor, 3002, "", {{word::armor::armorClass, -6}}); }, -6},
+         [](Monster& m) {
+             m.armor = made(ItemCategory::Armor, 3002, "", {{word::armor::armorClass, -6}});
+         },
+         -6},
         {"a shield: class and its word at offset 44",
-         [](Monster& m) { m.shield = made(ItemCategory::Shield, 802, "", {{word::shield::armorClass, 3}, {word::shield::defenseMod, 2}, {word::shield::defenseMagic, 50}}); }, 5},
+         [](Monster& m) {
+             m.shield =
+                 made(ItemCategory::Shield, 802, "",
+                      {{word::shield::armorClass, 3}, {word::shield::defenseMod, 2}, {word::shield::defenseMagic, 50}});
+         },
+         5},
         {"a cursed shield counts as sound",
-         [](Monster& m) { m.shield = made(ItemCategory::Shield, 802, "", {{word::shield::armorClass, -3}}); }, 3},
+         [](Monster& m) {
+             m.shield = made(ItemCategory::Shield, 802, "", {{word::shield::armorClass, -3}});
+         },
+         3},
         {"no shield, whatever its words", [](Monster& m) { m.shield.props[word::shield::armorClass] = 9; }, 0},
-        {"no lower limit", [](Monster& m) { m.defenseMod = -30; m.agility = 20; }, -28},
+        {"no lower limit",
+         [](Monster& m) {
+             m.defenseMod = -30;
+             m.agility = 20;
+         },
+         -28},
         {"held at the int32 top",
-         [](Monster& m) { m.agility = INT32_MAX; m.defenseMod = INT32_MAX; m.shield = shieldOf(INT32_MIN); }, INT32_MAX},
-        {"held at the int32 bottom", [](Monster& m) { m.defenseMod = INT32_MIN; m.agilityMod = INT32_MIN; }, INT32_MIN},
+         [](Monster& m) {
+             m.agility = INT32_MAX;
+             m.defenseMod = INT32_MAX;
+             m.shield = shieldOf(INT32_MIN);
+         },
+         INT32_MAX},
+        {"held at the int32 bottom",
+         [](Monster& m) {
+             m.defenseMod = INT32_MIN;
+             m.agilityMod = INT32_MIN;
+         },
+         INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -91,7 +91,8 @@ TEST_F(Movement, WalkingIntoADoorOpensItAndStandsInTheDoorway) {
     struct Case {
         std::int32_t closed, open;
     };
-    for (const Case c : {Case{TileCode::DoorClosedEW, TileCode::DoorOpenEW}, Case{TileCode::DoorClosedNS, TileCode::DoorOpenNS}}) {
+    for (const Case c :
+         {Case{TileCode::DoorClosedEW, TileCode::DoorOpenEW}, Case{TileCode::DoorClosedNS, TileCode::DoorOpenNS}}) {
         SCOPED_TRACE(c.closed);
         player.x = 20;
         player.y = 20;
@@ -346,8 +347,9 @@ TEST_F(Movement, LaunchersAreTheSlingTheBowsAndTheCrossbows) {
 
 TEST_F(Movement, TheDirectionKeysWalk) {
     const std::pair<std::string, Position> steps[] = {
-        {std::string(key::Up), {20, 19}},   {std::string(key::Down), {20, 20}},  {std::string(key::Right), {21, 20}}, {std::string(key::Left), {20, 20}},
-        {std::string(key::Home), {19, 19}}, {std::string(key::PgUp), {20, 18}},  {std::string(key::End), {19, 19}},   {std::string(key::PgDn), {20, 20}},
+        {std::string(key::Up), {20, 19}},   {std::string(key::Down), {20, 20}}, {std::string(key::Right), {21, 20}},
+        {std::string(key::Left), {20, 20}}, {std::string(key::Home), {19, 19}}, {std::string(key::PgUp), {20, 18}},
+        {std::string(key::End), {19, 19}},  {std::string(key::PgDn), {20, 20}},
     };
     for (const auto& [k, where] : steps) {
         dispatchCommand(k);

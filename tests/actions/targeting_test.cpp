@@ -31,7 +31,9 @@ Item ammunition(int typeId, int count) {
 
 Item wand(int charges, int evaluated, int damage, int difficulty) {
     return made(ItemCategory::Wand, 501, "Wand",
-                {{word::wand::evaluated, evaluated}, {word::wand::charges, charges}, {word::wand::damage, damage},
+                {{word::wand::evaluated, evaluated},
+                 {word::wand::charges, charges},
+                 {word::wand::damage, damage},
                  {word::wand::difficulty, difficulty}});
 }
 
@@ -88,49 +90,6 @@ protected:
 
 }  // namespace
 
-TEST_F(Targeting, MissileFlightShowsTheLineCellByCell) {
-    struct Case {
-        const char* what;
-        Position from, to;
-        std::vector<Position> blockers;
-        std::int32_t blocker;
-        std::vector<Position> cells;
-    };
-    const Case cases[] = {
-        {"flat", {20, 20}, {26, 22}, {}, 0, {{20, 20}, {21, 20}, {22, 21}, {23, 21}, {24, 21}, {25, 22}}},
-        {"flat, the other way", {26, 22}, {20, 20}, {}, 0, {{26, 22}, {25, 22}, {24, 21}, {23, 21}, {22, 21}, {21, 20}}},
-        {"steep", {20, 20}, {22, 27}, {}, 0, {{20, 20}, {20, 21}, {21, 22}, {21, 23}, {21, 24}, {21, 25}, {22, 26}}},
-        {"diagonal", {20, 20}, {16, 16}, {}, 0, {{20, 20}, {19, 19}, {18, 18}, {17, 17}}},
-        {"a wall on the way", {20, 20}, {28, 20}, {{24, 20}}, TileCode::Wall, {{20, 20}, {21, 20}, {22, 20}, {23, 20}}},
-        {"a closed door on the way", {20, 20}, {20, 28}, {{20, 22}}, TileCode::DoorClosedNS, {{20, 20}, {20, 21}}},
-        {"the same cell", {20, 20}, {20, 20}, {}, 0, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        openMap(1, 1, 78, 78);
-        for (const Position b : c.blockers) level.tiles[cellIndex(b.x, b.y)] = c.blocker;
-        watcher.frames.clear();
-        missileFlight(c.from, c.to);
-        EXPECT_EQ(watcher.flight(), c.cells);
-        EXPECT_EQ(watcher.frames.size(), c.cells.size()) << "one pause per cell, one star in each";
-        for (int row = 1; row <= 44; ++row) EXPECT_EQ(screenRow(row).find('*'), std::string::npos) << "erased";
-    }
-}
-
-TEST_F(Targeting, KeysPressedDuringAFlightAreDropped) {
-    watcher.pushKeys({"a", "b"});
-    watcher.waitForKey();  // "a" is pressed while the missile flies
-    missileFlight({20, 20}, {40, 20});
-    EXPECT_EQ(watcher.pendingKeys(), 1u) << "the pressed key is dropped, the next is still to be typed";
-    EXPECT_EQ(watcher.frames.size(), 20u);
-    EXPECT_DOUBLE_EQ(timerSeconds() * 1000, 200 + 20) << "10 ms a frame, and one empty poll each";
-
-    // A long flight does not add up its polls into pressing the script's next key.
-    missileFlight({1, 1}, {78, 78});
-    missileFlight({1, 78}, {78, 1});
-    EXPECT_EQ(watcher.pendingKeys(), 1u);
-}
-
 TEST_F(Targeting, TheCursorMovesWithTheTargetAndStopsAtTheViewEdges) {
     struct Step {
         int row, left, right;
@@ -143,19 +102,43 @@ TEST_F(Targeting, TheCursorMovesWithTheTargetAndStopsAtTheViewEdges) {
         std::vector<Step> cursor;  // at each key awaited
     };
     const Case cases[] = {
-        {"every direction", {20, 20},
+        {"every direction",
+         {20, 20},
          {key::Right, key::Down, key::PgDn, key::Home, key::End, key::PgUp, key::Left, key::Up, key::Enter},
          {20, 20},
-         {{21, 20, 22}, {21, 21, 23}, {22, 21, 23}, {23, 22, 24}, {22, 21, 23}, {23, 20, 22}, {22, 21, 23},
-          {22, 20, 22}, {21, 20, 22}}},
-        {"other keys are ignored", {20, 20}, {"x", "5", key::Insert, key::Enter}, {20, 20},
+         {{21, 20, 22},
+          {21, 21, 23},
+          {22, 21, 23},
+          {23, 22, 24},
+          {22, 21, 23},
+          {23, 20, 22},
+          {22, 21, 23},
+          {22, 20, 22},
+          {21, 20, 22}}},
+        {"other keys are ignored",
+         {20, 20},
+         {"x", "5", key::Insert, key::Enter},
+         {20, 20},
          {{21, 20, 22}, {21, 20, 22}, {21, 20, 22}, {21, 20, 22}}},
-        {"the left edge", {1, 20}, {key::Left, key::Left, key::Home, key::Enter}, {-2, 19},
+        {"the left edge",
+         {1, 20},
+         {key::Left, key::Left, key::Home, key::Enter},
+         {-2, 19},
          {{21, 1, 3}, {21, 0, 2}, {21, 0, 2}, {20, 0, 2}}},
-        {"the right edge", {78, 20}, {key::Right, key::Right, key::Enter}, {80, 20},
+        {"the right edge",
+         {78, 20},
+         {key::Right, key::Right, key::Enter},
+         {80, 20},
          {{21, 78, 80}, {21, 79, 0}, {21, 79, 0}}},
-        {"the top", {20, 1}, {key::Up, key::Up, key::PgUp, key::Enter}, {21, -2}, {{2, 20, 22}, {1, 20, 22}, {1, 20, 22}, {1, 21, 23}}},
-        {"the bottom of the view", {20, 78}, {key::Down, key::Down, key::End, key::Enter}, {19, 81},
+        {"the top",
+         {20, 1},
+         {key::Up, key::Up, key::PgUp, key::Enter},
+         {21, -2},
+         {{2, 20, 22}, {1, 20, 22}, {1, 20, 22}, {1, 21, 23}}},
+        {"the bottom of the view",
+         {20, 78},
+         {key::Down, key::Down, key::End, key::Enter},
+         {19, 81},
          {{43, 20, 22}, {44, 20, 22}, {44, 20, 22}, {44, 19, 21}}},
     };
     for (const Case& c : cases) {
@@ -186,8 +169,8 @@ TEST_F(Targeting, EscapeCancels) {
 }
 
 TEST_F(Targeting, AmmunitionComesFromTheFirstMatchingStack) {
-    player.inventory[1] = ammunition(71, 4);   // bolts
-    player.inventory[3] = ammunition(72, 1);   // the first arrows
+    player.inventory[1] = ammunition(71, 4);  // bolts
+    player.inventory[3] = ammunition(72, 1);  // the first arrows
     player.inventory[8] = ammunition(72, 20);
     player.inventory[26] = ammunition(73, 2);  // the last record counts too
     EXPECT_EQ(hasAmmo(645), 1);
@@ -226,7 +209,13 @@ TEST_F(Targeting, WhichHandFires) {
         {"left bow, right crossbow without bolts", crossbow, bow, {ammunition(72, 5)}, 4, -1, true},
         {"both loaded: the right one fires", crossbow, bow, {ammunition(72, 5), ammunition(71, 5)}, 5, 4, true},
         {"a sword and arrows", made(ItemCategory::Weapon, 610, "Sword", {}), {}, {ammunition(72, 5)}, 5, -1, false},
-        {"bow in a shield's place", made(ItemCategory::Shield, 645, "Shield", {}), {}, {ammunition(72, 5)}, 5, -1, false},
+        {"bow in a shield's place",
+         made(ItemCategory::Shield, 645, "Shield", {}),
+         {},
+         {ammunition(72, 5)},
+         5,
+         -1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,7 +261,8 @@ TEST_F(Targeting, AShotStrikesThenFliesThenKills) {
     press({key::Right, key::Right, key::Right, key::Enter});
     fireMissile();
     ASSERT_EQ(watcher.frames.size(), 3u);
-    EXPECT_EQ(watcher.frames[0].newestMessage, "You hit the Orc for 5 pts damage.") << "the strike's message comes first";
+    EXPECT_EQ(watcher.frames[0].newestMessage, "You hit the Orc for 5 pts damage.")
+        << "the strike's message comes first";
     EXPECT_EQ(watcher.flight(), (std::vector<Position>{{20, 20}, {21, 20}, {22, 20}}));
     EXPECT_EQ(messageHistory()[0], "You killed the Orc.");
     EXPECT_FALSE(isLive(monsterSlot(1)));
@@ -301,7 +291,9 @@ TEST_F(Targeting, OnlyAMonsterInSightCanBeShot) {
     const Case cases[] = {
         {"the player's own cell", {30, 30}, {key::Enter}},
         {"behind a wall", {23, 20}, {key::Right, key::Right, key::Right, key::Enter}},
-        {"beyond the sight radius", {20, 26}, {key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter}},
+        {"beyond the sight radius",
+         {20, 26},
+         {key::Down, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter}},
         {"an empty cell", {30, 30}, {key::Right, key::Enter}},
         {"cancelled", {21, 20}, {key::Right, key::Esc}},
     };
@@ -391,8 +383,12 @@ TEST_F(Targeting, WandsThatCannotBeZapped) {
         {"not evaluated", wand(3, 0, 6, 1), {}, {}, "Wand not evaluated.", 0},
         {"cancelled", wand(3, 1, 6, 1), {}, {key::Esc}, "Target cancelled.", 0},
         {"aimed at nothing: the monsters still act", wand(3, 1, 6, 1), {}, {key::Enter}, kAimPrompt.data(), 1},
-        {"an empty wand, then a cancelled one", wand(-2, 1, 6, 1), wand(3, 1, 6, 1), {key::Esc},
-         "Target cancelled.", 0},
+        {"an empty wand, then a cancelled one",
+         wand(-2, 1, 6, 1),
+         wand(3, 1, 6, 1),
+         {key::Esc},
+         "Target cancelled.",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,8 +41,8 @@ TEST_F(Attributes, SkillGainShrinksAtEachThreshold) {
     struct Case {
         int value, smallest, largest;
     };
-    const Case cases[] = {{-40, 1, 30}, {0, 1, 30},     {249, 1, 30},    {250, 1, 20},   {499, 1, 20},
-                          {500, 1, 10}, {749, 1, 10},   {750, 1, 1},     {800, 1, 1},    {INT_MAX, 1, 1}};
+    const Case cases[] = {{-40, 1, 30}, {0, 1, 30},   {249, 1, 30}, {250, 1, 20}, {499, 1, 20},
+                          {500, 1, 10}, {749, 1, 10}, {750, 1, 1},  {800, 1, 1},  {INT_MAX, 1, 1}};
     for (const Case& c : cases) {
         int low = INT_MAX, high = INT_MIN;
         for (int i = 0; i < 3000; ++i) {
@@ -70,11 +70,13 @@ TEST_F(Attributes, EachGroupGrowsItsSkillsInItsOrder) {
         std::vector<PlayerValue> order;
     };
     const Case cases[] = {
-        {"dexterity", raiseDexteritySkills,
-         {&Player::sword, &Player::axe, &Player::spear, &Player::mace, &Player::flail, &Player::bow,
-          &Player::crossbow, &Player::disarmTrap, &Player::picklock}},
+        {"dexterity",
+         raiseDexteritySkills,
+         {&Player::sword, &Player::axe, &Player::spear, &Player::mace, &Player::flail, &Player::bow, &Player::crossbow,
+          &Player::disarmTrap, &Player::picklock}},
         {"agility", raiseAgilitySkills, {&Player::meleeCombat, &Player::dodge, &Player::shield, &Player::stealth}},
-        {"intelligence (scan last)", raiseIntelligenceSkills,
+        {"intelligence (scan last)",
+         raiseIntelligenceSkills,
          {&Player::combatAwareness, &Player::search, &Player::readAncient, &Player::evaluateMagicItem,
           &Player::useMagicItem, &Player::scan}},
     };

@@ -89,7 +89,9 @@ TEST_F(Generation, OnlyROrEnterActOnTheSummary) {
     };
     const Case cases[] = {
         {"Enter accepts the first roll", {std::string(key::Enter)}, 1},
-        {"other keys are ignored", {"x", std::string(key::Esc), "q", std::string(key::Up), " ", std::string(key::Enter)}, 1},
+        {"other keys are ignored",
+         {"x", std::string(key::Esc), "q", std::string(key::Up), " ", std::string(key::Enter)},
+         1},
         {"r and R roll again", {"r", "x", "R", std::string(key::Enter)}, 3},
     };
     const std::vector<unsigned char> firstRoll = rolledRecord(99, 1);
@@ -219,10 +221,17 @@ TEST_F(Generation, TheSummaryShowsTheRollAndItsGear) {
         int row;
         const char* text;
     };
-    const Row rows[] = {{12, "Strength: 65 "},     {14, "Endurance: 60 "}, {16, "Dexterity: 70 "},
-                        {18, "Agility: 55 "},      {20, "Intelligence: 99 "}, {22, "Vision: 3 "},
-                        {24, "Recovery: 0 "},      {26, "Max HP: 122 "},   {28, "Xp: 510 "},
-                        {32, "Weapon: War Club (Dam: 8) "}, {34, "Armor: Leather Armor (AC: 2) "}};
+    const Row rows[] = {{12, "Strength: 65 "},
+                        {14, "Endurance: 60 "},
+                        {16, "Dexterity: 70 "},
+                        {18, "Agility: 55 "},
+                        {20, "Intelligence: 99 "},
+                        {22, "Vision: 3 "},
+                        {24, "Recovery: 0 "},
+                        {26, "Max HP: 122 "},
+                        {28, "Xp: 510 "},
+                        {32, "Weapon: War Club (Dam: 8) "},
+                        {34, "Armor: Leather Armor (AC: 2) "}};
     for (const Row& r : rows) {
         EXPECT_EQ(textAt(r.row, 32, std::strlen(r.text)), r.text) << "row " << r.row;
         EXPECT_EQ(screenCell(r.row, 32).fg, color::White) << "row " << r.row;

@@ -27,9 +27,9 @@ inline ReplayedRoll replayRoll() {
     r.experience = randomRange(1, 100) * 10;
     r.coins = randomRange(1, 100);
     // Skills in record order, each from its base attribute.
-    const int bases[] = {r.agility,   r.agility,   r.intelligence, r.dexterity,    r.dexterity,
-                         r.dexterity, r.dexterity, r.dexterity,    r.dexterity,    r.dexterity,
-                         r.agility,   r.intelligence, r.agility,   r.intelligence, r.dexterity,
+    const int bases[] = {r.agility,   r.agility,      r.intelligence, r.dexterity,    r.dexterity,
+                         r.dexterity, r.dexterity,    r.dexterity,    r.dexterity,    r.dexterity,
+                         r.agility,   r.intelligence, r.agility,      r.intelligence, r.dexterity,
                          r.dexterity, r.intelligence, r.intelligence, r.intelligence};
     for (const int base : bases) r.skills.push_back(randomRange(1, base) + 10);
     return r;

@@ -222,11 +222,8 @@ TEST_F(Improvement, AnswersAreReadFromTheirLeadingNumber) {
         PlayerValue raised;
     };
     const Case cases[] = {
-        {"  7", &Player::recovery},
-        {"3.5", &Player::agility},  // halves go to the even neighbour
-        {"2.5", &Player::endurance},
-        {"1.5", &Player::endurance},
-        {"5 please", &Player::intelligence},
+        {"  7", &Player::recovery},  {"3.5", &Player::agility},  // halves go to the even neighbour
+        {"2.5", &Player::endurance}, {"1.5", &Player::endurance}, {"5 please", &Player::intelligence},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -297,11 +294,10 @@ TEST(LeadingNumber, ReadsTheNumberAnAnswerStartsWith) {
         int number;
     };
     const Case cases[] = {
-        {"7", 7},          {"  7", 7},       {"12abc", 12},    {"+8", 8},       {"-5", -5},
-        {"3.5", 4},        {"2.5", 2},       {"1.49", 1},      {".5", 0},       {"-2.5", -2},
-        {"1e1", 10},       {"1e", 1},        {"2E+1", 20},     {"abc", 0},      {"", 0},
-        {"-", 0},          {".", 0},         {"e5", 0},        {"inf", 0},      {"nan", 0},
-        {"1e400", 0},      {"-1e400", 0},    {"1e-400", 0},    {"99999999999999999999", 0},
+        {"7", 7},          {"  7", 7},         {"12abc", 12}, {"+8", 8},     {"-5", -5},    {"3.5", 4},
+        {"2.5", 2},        {"1.49", 1},        {".5", 0},     {"-2.5", -2},  {"1e1", 10},   {"1e", 1},
+        {"2E+1", 20},      {"abc", 0},         {"", 0},       {"-", 0},      {".", 0},      {"e5", 0},
+        {"inf", 0},        {"nan", 0},         {"1e400", 0},  {"-1e400", 0}, {"1e-400", 0}, {"99999999999999999999", 0},
         {"2147483648", 0}, {"zorbleplunk", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(leadingNumber(c.answer), c.number) << '"' << c.answer << '"';

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/headless_backend.h"
-#include "shell/screen.h"
+#include "shell/platform/headless_backend.h"
+#include "shell/platform/screen.h"
 
 class Typist : public HeadlessBackend {
 public:

@@ -5,6 +5,7 @@
 
 #include "display/messages.h"
 #include "display/sight.h"
+#include "screen_watcher.h"
 #include "test_support.h"
 
 namespace {
@@ -30,6 +31,23 @@ protected:
     }
     // The screen cell showing map cell (x, y) with the view placed for the player.
     static TextCell shown(int x, int y) { return screenCell(y - viewTop(player.y) + 1, x + 1); }
+};
+
+// The player at (20, 20) on an open level, with a back end that sees each frame.
+class MissileFlight : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        installBackend(&watcher);
+        openMap(1, 1, 78, 78);
+        level.levelNumber = 1;
+        player.x = 20;
+        player.y = 20;
+        player.vision = 5;
+        player.maxHitPoints = player.hitPoints = 50;
+    }
+
+    ScreenWatcher watcher;
 };
 
 }  // namespace
@@ -357,3 +375,45 @@ TEST_F(MapView, DarkLevelsForgetOnTheViewButNotTheMiniMap) {
     EXPECT_EQ(shown(22, 30).fg, 0x2F4F4Fu) << "a lit level remembers, dimmed";
 }
 
+TEST_F(MissileFlight, ShowsTheLineCellByCell) {
+    struct Case {
+        const char* what;
+        Position from, to;
+        std::vector<Position> blockers;
+        std::int32_t blocker;
+        std::vector<Position> cells;
+    };
+    const Case cases[] = {
+        {"flat", {20, 20}, {26, 22}, {}, 0, {{20, 20}, {21, 20}, {22, 21}, {23, 21}, {24, 21}, {25, 22}}},
+        {"flat, the other way", {26, 22}, {20, 20}, {}, 0, {{26, 22}, {25, 22}, {24, 21}, {23, 21}, {22, 21}, {21, 20}}},
+        {"steep", {20, 20}, {22, 27}, {}, 0, {{20, 20}, {20, 21}, {21, 22}, {21, 23}, {21, 24}, {21, 25}, {22, 26}}},
+        {"diagonal", {20, 20}, {16, 16}, {}, 0, {{20, 20}, {19, 19}, {18, 18}, {17, 17}}},
+        {"a wall on the way", {20, 20}, {28, 20}, {{24, 20}}, TileCode::Wall, {{20, 20}, {21, 20}, {22, 20}, {23, 20}}},
+        {"a closed door on the way", {20, 20}, {20, 28}, {{20, 22}}, TileCode::DoorClosedNS, {{20, 20}, {20, 21}}},
+        {"the same cell", {20, 20}, {20, 20}, {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openMap(1, 1, 78, 78);
+        for (const Position b : c.blockers) level.tiles[cellIndex(b.x, b.y)] = c.blocker;
+        watcher.frames.clear();
+        missileFlight(c.from, c.to);
+        EXPECT_EQ(watcher.flight(), c.cells);
+        EXPECT_EQ(watcher.frames.size(), c.cells.size()) << "one pause per cell, one star in each";
+        for (int row = 1; row <= 44; ++row) EXPECT_EQ(screenRow(row).find('*'), std::string::npos) << "erased";
+    }
+}
+
+TEST_F(MissileFlight, KeysPressedDuringAFlightAreDropped) {
+    watcher.pushKeys({"a", "b"});
+    watcher.waitForKey();  // "a" is pressed while the missile flies
+    missileFlight({20, 20}, {40, 20});
+    EXPECT_EQ(watcher.pendingKeys(), 1u) << "the pressed key is dropped, the next is still to be typed";
+    EXPECT_EQ(watcher.frames.size(), 20u);
+    EXPECT_DOUBLE_EQ(timerSeconds() * 1000, 200 + 20) << "10 ms a frame, and one empty poll each";
+
+    // A long flight does not add up its polls into pressing the script's next key.
+    missileFlight({1, 1}, {78, 78});
+    missileFlight({1, 78}, {78, 1});
+    EXPECT_EQ(watcher.pendingKeys(), 1u);
+}

@@ -29,7 +29,8 @@ TEST_F(MessageBox, HistoryRules) {
         {"spaces alone record nothing", {"   ", ""}, {}},
         {"sixty characters keep the first 53", {sixty}, {std::string(53, 'x')}},
         {"trimmed before comparing", {"Stairs up", "  Stairs up  "}, {"Stairs up"}},
-        {"eleven messages drop the first", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+        {"eleven messages drop the first",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
          {"11", "10", "9", "8", "7", "6", "5", "4", "3", "2"}},
     };
     for (const Case& c : cases) {
@@ -67,8 +68,12 @@ TEST_F(MessageBox, FrameGeometry) {
 }
 
 TEST_F(MessageBox, PrintCenteredRoundsHalvesToEven) {
-    struct Case { std::size_t length; int column; };
-    for (const Case c : {Case{10, 35}, Case{9, 36}, Case{5, 38}, Case{7, 36}, Case{11, 34}, Case{13, 34}, Case{0, 40}}) {
+    struct Case {
+        std::size_t length;
+        int column;
+    };
+    for (const Case c :
+         {Case{10, 35}, Case{9, 36}, Case{5, 38}, Case{7, 36}, Case{11, 34}, Case{13, 34}, Case{0, 40}}) {
         locate(1, 1);
         printCentered(2, std::string(c.length, 'w'));
         EXPECT_EQ(cursorColumn(), c.column + static_cast<int>(c.length)) << "length " << c.length;

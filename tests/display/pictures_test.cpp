@@ -12,9 +12,9 @@
 #include "display/messages.h"
 #include "display/title_picture.h"
 #include "items/catalog.h"
+#include "state/records.h"
 #include "state/save_files.h"
 #include "state/scratch_directory.h"
-#include "state/records.h"
 #include "test_support.h"
 
 namespace {
@@ -44,7 +44,7 @@ struct PictureShape {
     std::uint32_t background;
     std::size_t narrowest, widest;  // characters per row
     int lastDrawnColumn;
-    std::vector<int> textRows;      // rows the screen writes its own lines on
+    std::vector<int> textRows;  // rows the screen writes its own lines on
 };
 
 // Every cell of the screen: the picture's glyph in its class colour, or the
@@ -130,7 +130,10 @@ TEST_F(Pictures, DeathScreenSummarisesTheGame) {
     fillScreenWithOtherText();
     drawDeathScreen();
     expectPicture({deathPictureText(), 2, 0x292421, 78, 78, 80, {57}}, [](std::uint8_t glyph) {
-        return glyph == 'C' ? 0x2F4F4Fu : glyph == 'J' ? 0x808069u : glyph == '.' || glyph == '\'' ? 0x808A87u : 0x696969u;
+        return glyph == 'C'                    ? 0x2F4F4Fu
+               : glyph == 'J'                  ? 0x808069u
+               : glyph == '.' || glyph == '\'' ? 0x808A87u
+                                               : 0x696969u;
     });
 
     const std::string summary = "  Hero perished on level 7 with 1234 total XP.  ";
@@ -146,7 +149,8 @@ TEST_F(Pictures, VictoryScreenHailsTheKing) {
     drawVictoryScreen();
     expectPicture({victoryPictureText(), 2, 0x000000, 77, 86, 72, {55, 57}}, [](std::uint8_t glyph) {
         switch (glyph) {
-            case ',': case ';': return 0xA020F0u;
+            case ',':
+            case ';': return 0xA020F0u;
             case '*': return 0xFF8C00u;
             case '7': return 0xFFDAB9u;
             case 'J': return 0xC77826u;
@@ -186,8 +190,8 @@ TEST_F(GameEnd, DeathComesOnlyAtZeroHitPointsOrBelow) {
         std::int32_t hitPoints;
         bool dies;
     };
-    for (const Case c : {Case{1, false}, Case{2147483647, false}, Case{0, true}, Case{-5, true},
-                         Case{-2147483647 - 1, true}}) {
+    for (const Case c :
+         {Case{1, false}, Case{2147483647, false}, Case{0, true}, Case{-5, true}, Case{-2147483647 - 1, true}}) {
         SCOPED_TRACE(c.hitPoints);
         resetScreen();
         player.hitPoints = c.hitPoints;

@@ -37,7 +37,9 @@ protected:
 }  // namespace
 
 TEST_F(StatusLines, LevelTextEndsInColumn78) {
-    struct Case { int depth, firstColumn; };
+    struct Case {
+        int depth, firstColumn;
+    };
     for (const Case c : {Case{7, 63}, Case{25, 62}}) {
         level.levelNumber = c.depth;
         drawStatusLines();

@@ -9,9 +9,9 @@
 // print; check first that the change of draws really was meant.
 
 #include <array>
-#include <utility>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "dungeon/generator.h"
@@ -45,8 +45,8 @@ std::ostream& operator<<(std::ostream& os, const GoldenLevel& g) {
        << g.doorsHash << "ull, " << std::dec << g.doors << ", " << g.lockedDoors << ", {";
     for (const GoldenTrap& t : g.traps)
         os << "{" << t.x << ", " << t.y << ", " << t.difficulty << ", " << t.damage << ", " << t.kind << "}, ";
-    os << "}, {" << g.stairsUp.x << ", " << g.stairsUp.y << "}, {" << g.stairsDown.x << ", " << g.stairsDown.y
-       << "}, " << g.dark << ", " << g.nextRandom << "},";
+    os << "}, {" << g.stairsUp.x << ", " << g.stairsUp.y << "}, {" << g.stairsDown.x << ", " << g.stairsDown.y << "}, "
+       << g.dark << ", " << g.nextRandom << "},";
     return os;
 }
 
@@ -96,6 +96,7 @@ GoldenLevel build(std::uint32_t seed, int depth) {
 
 class GeneratorGolden : public GameTest {};
 
+// clang-format off
 const std::vector<GoldenLevel> kGoldenLevels{
     // a room level, a cave between the ends, the last level
     {99999u, 9, kLayoutRooms, 0xb0673b5eb89479f3ull, 0x107593fc8e4ee61eull, 73, 28,
@@ -105,6 +106,7 @@ const std::vector<GoldenLevel> kGoldenLevels{
     {123456u, 25, kLayoutCave, 0x54e2ed441e770662ull, 0x4b1a73d6d85dc325ull, 0, 0,
      {{18, 75, 60, 3, 1}, {19, 57, 56, 2, 0}, {20, 53, 72, 2, 1}, {78, 75, 26, 3, 1}}, {54, 63}, {0, 0}, 1, 7219},
 };
+// clang-format on
 
 TEST_F(GeneratorGolden, FixedSeedsBuildTheCommittedLevels) {
     for (const GoldenLevel& expected : kGoldenLevels) {

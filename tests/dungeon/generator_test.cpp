@@ -56,9 +56,7 @@ int questCategoryOf(int depth) {
     return 0;
 }
 
-void expectStaircaseAt(int x, int y, int code) {
-    EXPECT_EQ(tile(x, y), code) << "staircase at " << x << "," << y;
-}
+void expectStaircaseAt(int x, int y, int code) { EXPECT_EQ(tile(x, y), code) << "staircase at " << x << "," << y; }
 
 struct Segment {
     Position from, to;  // inclusive, along one axis
@@ -90,8 +88,8 @@ TEST_F(LevelGenerator, EveryBuiltLevelKeepsTheMapRules) {
     constexpr int kExits = 3;
     for (const std::uint32_t seed : {99999u, 7777777u, 123456u}) {  // rooms, cave, rooms between the ends
         for (const LevelCase& c : cases) {
-            SCOPED_TRACE(::testing::Message() << "seed " << seed << " depth " << c.depth
-                                              << (c.questItemsFound ? " with quest items" : ""));
+            SCOPED_TRACE(::testing::Message()
+                         << "seed " << seed << " depth " << c.depth << (c.questItemsFound ? " with quest items" : ""));
             resetProgramState();
             for (std::int32_t* flag : {&player.foundCrown, &player.foundRedOrb, &player.foundBlueOrb,
                                        &player.foundGreenOrb, &player.foundYellowOrb, &player.foundWhiteOrb})
@@ -190,7 +188,8 @@ TEST_F(LevelGenerator, EveryBuiltLevelKeepsTheMapRules) {
 }
 
 TEST_F(LevelGenerator, TrapCountFollowsTheDepth) {
-    const std::array<std::pair<int, int>, 8> counts{{{1, 1}, {4, 1}, {5, 2}, {14, 2}, {15, 2}, {16, 3}, {24, 3}, {25, 4}}};
+    const std::array<std::pair<int, int>, 8> counts{
+        {{1, 1}, {4, 1}, {5, 2}, {14, 2}, {15, 2}, {16, 3}, {24, 3}, {25, 4}}};
     for (const auto& [depth, expected] : counts) {
         SCOPED_TRACE(::testing::Message() << "depth " << depth);
         openMap(1, 1, 78, 78);
@@ -220,10 +219,16 @@ TEST_F(LevelGenerator, QuestItemAndTrapsLandOnlyWhereTheyMay) {
     const auto trap = [](int i) { return level.traps[i].armed == 1; };
     const std::vector<PlaceCase> cases{
         {"the quest item wades into water", placeQuestItem, questItem, {{{25, 25}, TileCode::Water, 0}}, {25, 25}},
-        {"a trap skips a cell with an item", placeTraps, trap,
-         {{{15, 15}, TileCode::Floor, ItemCategory::Supply}, {{25, 25}, TileCode::Water, 0}}, {25, 25}},
-        {"a trap never shares the quest item's cell", placeTraps, trap,
-         {{{15, 15}, TileCode::Floor, ItemCategory::RedOrb}, {{20, 20}, TileCode::Floor, 0}}, {20, 20}},
+        {"a trap skips a cell with an item",
+         placeTraps,
+         trap,
+         {{{15, 15}, TileCode::Floor, ItemCategory::Supply}, {{25, 25}, TileCode::Water, 0}},
+         {25, 25}},
+        {"a trap never shares the quest item's cell",
+         placeTraps,
+         trap,
+         {{{15, 15}, TileCode::Floor, ItemCategory::RedOrb}, {{20, 20}, TileCode::Floor, 0}},
+         {20, 20}},
     };
     constexpr std::array<std::int32_t, 5> kClosed{TileCode::DoorClosedNS, TileCode::DoorOpenEW, TileCode::StairsUp,
                                                   TileCode::StairsDown, TileCode::SecretWall};
@@ -271,8 +276,8 @@ TEST_F(LevelGenerator, BlobMatchesAFullScanOfTheMap) {
     const std::array<BlobCase, 5> blobs{{{4, 1, 1}, {4, 77, 77}, {3, 40, 40}, {2, 1, 77}, {4, 77, 2}}};
     for (const std::uint32_t seed : {3u, 1000u, 99999u}) {  // only 3 floods the blob
         for (const BlobCase& b : blobs) {
-            SCOPED_TRACE(::testing::Message() << "seed " << seed << " blob " << b.radius << " at " << b.cx << ","
-                                              << b.cy);
+            SCOPED_TRACE(::testing::Message()
+                         << "seed " << seed << " blob " << b.radius << " at " << b.cx << "," << b.cy);
             clearLevel();
             seedRandom(seed);
             carveBlob(b.radius, b.cx, b.cy);
@@ -299,9 +304,19 @@ TEST_F(LevelGenerator, CorridorRunsAnLTowardsTheAnchor) {
         std::vector<Segment> water;
     };
     const std::vector<CorridorCase> cases{
-        {"north side wins its tie with the west side", 30, 40, 4, {10, 10}, {0, 0},
+        {"north side wins its tie with the west side",
+         30,
+         40,
+         4,
+         {10, 10},
+         {0, 0},
          {{{32, 10}, {32, 39}}, {{10, 10}, {31, 10}}}},
-        {"the middle of an odd side rounds to even", 31, 40, 3, {10, 10}, {0, 0},
+        {"the middle of an odd side rounds to even",
+         31,
+         40,
+         3,
+         {10, 10},
+         {0, 0},
          {{{32, 10}, {32, 39}}, {{10, 10}, {31, 10}}}},
         {"east before south", 10, 10, 2, {40, 50}, {0, 0}, {{{12, 12}, {40, 12}}, {{40, 13}, {40, 50}}}},
         {"stops where it meets an older corridor", 30, 40, 4, {10, 10}, {32, 20}, {{{32, 20}, {32, 39}}}},
@@ -329,18 +344,39 @@ TEST_F(LevelGenerator, HiddenPassageRestartsUntilItMeetsOpenGround) {
         const char* name;
         int rx, ry, s, direction;
         std::vector<std::pair<Position, std::int32_t>> before;  // on solid rock
-        std::vector<Segment> floor;                              // room, passages and what was Floor
+        std::vector<Segment> floor;                             // room, passages and what was Floor
         Position secretWall;
     };
     const std::vector<PassageCase> cases{
-        {"north and west have no room, so east, south, then east again", 2, 2, 4, Direction::North, {},
-         {{{2, 2}, {6, 6}}, {{8, 4}, {76, 4}}, {{4, 7}, {4, 76}}}, {7, 4}},
-        {"south first, then east, then south again", 2, 2, 4, Direction::South, {},
-         {{{2, 2}, {6, 6}}, {{7, 4}, {76, 4}}, {{4, 8}, {4, 76}}}, {4, 7}},
-        {"digs through water and doors up to the first Floor", 2, 2, 4, Direction::East,
+        {"north and west have no room, so east, south, then east again",
+         2,
+         2,
+         4,
+         Direction::North,
+         {},
+         {{{2, 2}, {6, 6}}, {{8, 4}, {76, 4}}, {{4, 7}, {4, 76}}},
+         {7, 4}},
+        {"south first, then east, then south again",
+         2,
+         2,
+         4,
+         Direction::South,
+         {},
+         {{{2, 2}, {6, 6}}, {{7, 4}, {76, 4}}, {{4, 8}, {4, 76}}},
+         {4, 7}},
+        {"digs through water and doors up to the first Floor",
+         2,
+         2,
+         4,
+         Direction::East,
          {{{12, 4}, TileCode::Water}, {{15, 4}, TileCode::DoorClosedEW}, {{20, 4}, TileCode::Floor}},
-         {{{2, 2}, {6, 6}}, {{7, 4}, {18, 4}}, {{20, 4}, {20, 4}}}, {19, 4}},
-        {"the limit comes before open ground, and west runs out next to the ring", 10, 4, 2, Direction::North,
+         {{{2, 2}, {6, 6}}, {{7, 4}, {18, 4}}, {{20, 4}, {20, 4}}},
+         {19, 4}},
+        {"the limit comes before open ground, and west runs out next to the ring",
+         10,
+         4,
+         2,
+         Direction::North,
          {{{11, 2}, TileCode::Floor}},
          {{{10, 4}, {12, 6}}, {{11, 2}, {11, 3}}, {{14, 5}, {76, 5}}, {{11, 7}, {11, 76}}, {{3, 5}, {9, 5}}},
          {13, 5}},
@@ -645,8 +681,8 @@ TEST_F(LevelGenerator, RoomLayoutPlacesSeparatedRoomsJoinedToTheirPredecessor) {
             for (std::size_t i = 0; i < j; ++i) {
                 const Room& a = layout.rooms[i];
                 const Room& b = layout.rooms[j];
-                const bool apart = b.x - 1 > a.x + a.s || b.x + b.s + 1 < a.x || b.y - 1 > a.y + a.s ||
-                                   b.y + b.s + 1 < a.y;
+                const bool apart =
+                    b.x - 1 > a.x + a.s || b.x + b.s + 1 < a.x || b.y - 1 > a.y + a.s || b.y + b.s + 1 < a.y;
                 EXPECT_TRUE(apart) << "room " << j << " touches room " << i;
             }
         }
@@ -670,8 +706,8 @@ TEST_F(LevelGenerator, RoomLayoutPlacesSeparatedRoomsJoinedToTheirPredecessor) {
         EXPECT_EQ(differences, 0);
         for (const Position c : layout.crossedRoomFloor) {
             const int t = tile(c.x, c.y);
-            EXPECT_TRUE(t == TileCode::Floor || t == TileCode::StairsUp || t == TileCode::StairsDown ||
-                        isDoor(t) || level.hiddenRoom[cellIndex(c.x, c.y)] == 1)
+            EXPECT_TRUE(t == TileCode::Floor || t == TileCode::StairsUp || t == TileCode::StairsDown || isDoor(t) ||
+                        level.hiddenRoom[cellIndex(c.x, c.y)] == 1)
                 << c.x << "," << c.y << " holds " << t;
         }
     }
@@ -743,8 +779,8 @@ TEST_F(LevelGenerator, QuestItemAndTrapsDrawInTheirOrder) {
         const int t = tile(x, y);
         return t == TileCode::Floor || t == TileCode::Water;
     };
-    for (const Case c : {Case{1, ItemCategory::RedOrb, 1}, Case{15, ItemCategory::YellowOrb, 2},
-                         Case{25, ItemCategory::Crown, 4}}) {
+    for (const Case c :
+         {Case{1, ItemCategory::RedOrb, 1}, Case{15, ItemCategory::YellowOrb, 2}, Case{25, ItemCategory::Crown, 4}}) {
         for (const std::uint32_t seed : {8u, 80u, 800u}) {
             SCOPED_TRACE(::testing::Message() << "depth " << c.depth << " seed " << seed);
             resetProgramState();

@@ -53,8 +53,8 @@ TEST_F(LevelChange, StaircasesThatLeadNowhereLeaveTheLevelAlone) {
         int depth;
         const char* key;
     };
-    const std::array<Case, 2> cases{{{"down from the bottom, where level 24 had its stairs", 25, ">"},
-                                     {"up from the top", 1, "<"}}};
+    const std::array<Case, 2> cases{
+        {{"down from the bottom, where level 24 had its stairs", 25, ">"}, {"up from the top", 1, "<"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetProgramState();

@@ -394,7 +394,9 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
          },
          [&] {
              return made(ItemCategory::Supply, 102, "Bottle of ale",
-                         {{word::supply::quantity, 1}, {word::supply::evaluated, 1}, {word::supply::healthValue, 10},
+                         {{word::supply::quantity, 1},
+                          {word::supply::evaluated, 1},
+                          {word::supply::healthValue, 10},
                           {word::supply::weight, 2}});
          }},
         {"coins draw their amount", 7,
@@ -414,9 +416,7 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
              generateNecklace(n);
              return n;
          },
-         [&] {
-             return jewelReplay(ItemCategory::Necklace, 206, 2, 24, 100, "Gold Necklace");
-         }},
+         [&] { return jewelReplay(ItemCategory::Necklace, 206, 2, 24, 100, "Gold Necklace"); }},
         {"necklace of an unknown type draws no worth", 6,
          [&] {
              Item n = fresh(ItemCategory::Necklace, 299);
@@ -510,7 +510,8 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
          },
          [&] {
              return made(ItemCategory::Light, 52, "Torch",
-                         {{word::light::turnsLeft, randomRange(100, 500) * 5}, {word::light::lightRadius, 1},
+                         {{word::light::turnsLeft, randomRange(100, 500) * 5},
+                          {word::light::lightRadius, 1},
                           {word::light::weight, 1}});
          }},
         {"light with a type to force", 2,
@@ -524,7 +525,8 @@ TEST_F(ItemGeneration, GeneratorsDrawInTheirDocumentedOrder) {
              const bool lantern = type == 51;
              return made(ItemCategory::Light, type, lantern ? "Lantern" : "Torch",
                          {{word::light::turnsLeft, randomRange(100, 500) * (lantern ? 10 : 5)},
-                          {word::light::lightRadius, lantern ? 2 : 1}, {word::light::weight, lantern ? 2 : 1}});
+                          {word::light::lightRadius, lantern ? 2 : 1},
+                          {word::light::weight, lantern ? 2 : 1}});
          }},
         {"ammunition with a type to force", 2,
          [&] {
@@ -619,7 +621,9 @@ TEST_F(ItemGeneration, CatalogLookupsServeOtherModules) {
     EXPECT_EQ(bonusKindField(0), nullptr);
     EXPECT_EQ(bonusKindField(32), nullptr);
 
-    struct Launcher { int weapon, ammunition; };
+    struct Launcher {
+        int weapon, ammunition;
+    };
     for (const Launcher c : {Launcher{642, 73}, Launcher{643, 72}, Launcher{646, 72}, Launcher{647, 71},
                              Launcher{649, 71}, Launcher{641, 0}, Launcher{4042, 0}}) {
         EXPECT_EQ(ammunitionForLauncher(c.weapon), c.ammunition) << c.weapon;

@@ -45,7 +45,8 @@ TEST_F(ItemDescription, TextAndColourOfEveryKind) {
         {made(6, 601, "Club", {{W::evaluated, 1}, {W::toHitMod, 1}}), "Club (+1, +0)", 0xFFD700},
         {made(6, 602, "War Club", {{W::evaluated, 1}, {W::cursed, 1}, {W::toHitMod, -2}, {W::damageMod, -1}}),
          "War Club (-2, -1) Cursed", 0xFFD700},
-        {made(7, 707, "Plate Armor", {{A::evaluated, 1}, {A::armorClass, 8}, {A::defenseMod, 30}, {A::defenseMagic, 70}}),
+        {made(7, 707, "Plate Armor",
+              {{A::evaluated, 1}, {A::armorClass, 8}, {A::defenseMod, 30}, {A::defenseMagic, 70}}),
          "Plate Armor AC: 8 (+30)", 0x00C957},
         {made(7, 701, " Leather Armor", {}), "* Leather Armor", 0x00C957},
         {made(10, 805, "Chain shld",
@@ -74,8 +75,7 @@ TEST_F(ItemDescription, TextAndColourOfEveryKind) {
 
 TEST_F(ItemDescription, NothingToDescribeLeavesTheColourAlone) {
     const Item leftovers[] = {
-        made(0, 601, "Club", {{W::evaluated, 1}}),
-        made(ItemCategory::Crown, 0, "", {}),
+        made(0, 601, "Club", {{W::evaluated, 1}}), made(ItemCategory::Crown, 0, "", {}),
         made(11, 1099, "Scroll", {{word::scroll::evaluated, 1}}),  // no title for that number
     };
     for (const Item& item : leftovers) {

@@ -59,7 +59,8 @@ Item armor(int strengthNeeded = 50, int cursed = 0) {
 Item wand() { return made(ItemCategory::Wand, 501, "Wand", {}); }
 
 Item jewel(int category, int bonusKind, int modifier, int evaluated, int cursed = 0) {
-    return made(category, category == ItemCategory::Ring ? 401 : 201, category == ItemCategory::Ring ? "Ruby Ring" : "Ruby Necklace",
+    return made(category, category == ItemCategory::Ring ? 401 : 201,
+                category == ItemCategory::Ring ? "Ruby Ring" : "Ruby Necklace",
                 {{word::jewel::bonusKind, bonusKind},
                  {word::jewel::modifier, modifier},
                  {word::jewel::evaluated, evaluated},
@@ -78,14 +79,17 @@ Item necklace(int bonusKind, int modifier, int evaluated, int cursed = 0) {
 
 Item scroll(int typeId, int modifier, int difficulty = 2, int evaluated = 1) {
     return made(ItemCategory::Scroll, typeId, "Scroll",
-                {{word::scroll::modifier, modifier}, {word::scroll::difficulty, difficulty},
+                {{word::scroll::modifier, modifier},
+                 {word::scroll::difficulty, difficulty},
                  {word::scroll::evaluated, evaluated}});
 }
 
 Item potion(int effect, int modifier, int difficulty = 2, int cursed = 0) {
     return made(ItemCategory::Potion, 301, "Red Potion",
-                {{word::potion::effect, effect}, {word::potion::modifier, modifier},
-                 {word::potion::difficulty, difficulty}, {word::potion::cursed, cursed}});
+                {{word::potion::effect, effect},
+                 {word::potion::modifier, modifier},
+                 {word::potion::difficulty, difficulty},
+                 {word::potion::cursed, cursed}});
 }
 
 Item food(int typeId) {
@@ -125,8 +129,8 @@ TEST_F(Equipment, HandsAndStrengthDecideWhatIsWielded) {
         const char* what;
         Item right, left;
         Item item;
-        int hand;              // what freeHand says
-        const char* notice;    // "" when none
+        int hand;               // what freeHand says
+        const char* notice;     // "" when none
         Item Player::*landsIn;  // nullptr when refused
     };
     const Item twoHander = weapon(611, 2, 70);
@@ -135,10 +139,20 @@ TEST_F(Equipment, HandsAndStrengthDecideWhatIsWielded) {
         {"two-handed weapon, then a shield", twoHander, {}, shield(), 0, "No free hands to wield shield.", nullptr},
         {"two-handed weapon, then a wand", twoHander, {}, wand(), 0, "No free hands to wield wand.", nullptr},
         {"two-handed weapon, then a weapon", twoHander, {}, oneHander, 0, "No free hands to wield weapon.", nullptr},
-        {"two-handed weapon held left, then a shield", {}, twoHander, shield(), 0, "No free hands to wield shield.",
+        {"two-handed weapon held left, then a shield",
+         {},
+         twoHander,
+         shield(),
+         0,
+         "No free hands to wield shield.",
          nullptr},
-        {"one-handed weapon left refuses a two-handed one", {}, oneHander, twoHander, 0,
-         "No free hands to wield weapon.", nullptr},
+        {"one-handed weapon left refuses a two-handed one",
+         {},
+         oneHander,
+         twoHander,
+         0,
+         "No free hands to wield weapon.",
+         nullptr},
         {"both hands empty: the right one", {}, {}, twoHander, 1, "", &Player::rightHand},
         {"right taken: the left one", oneHander, {}, shield(), 2, "", &Player::leftHand},
         {"left taken: the right one", {}, shield(), wand(), 1, "", &Player::rightHand},
@@ -223,10 +237,12 @@ TEST_F(Equipment, WornItemsAreReplacedUnlessCursedAndCursesShowWhenWorn) {
         Item Player::*slot;
         int evaluatedWord;
     };
-    for (const Reveal& r : {Reveal{weapon(604, 1, 50, {{word::weapon::cursed, 1}}), &Player::rightHand, word::weapon::evaluated},
-                            Reveal{made(ItemCategory::Shield, 801, "Leather shld", {{word::shield::cursed, 1}}), &Player::rightHand, word::shield::evaluated},
-                            Reveal{armor(50, 1), &Player::armor, word::armor::evaluated},
-                            Reveal{necklace(9, -3, 0, 1), &Player::neck, word::jewel::evaluated}}) {
+    for (const Reveal& r :
+         {Reveal{weapon(604, 1, 50, {{word::weapon::cursed, 1}}), &Player::rightHand, word::weapon::evaluated},
+          Reveal{made(ItemCategory::Shield, 801, "Leather shld", {{word::shield::cursed, 1}}), &Player::rightHand,
+                 word::shield::evaluated},
+          Reveal{armor(50, 1), &Player::armor, word::armor::evaluated},
+          Reveal{necklace(9, -3, 0, 1), &Player::neck, word::jewel::evaluated}}) {
         SCOPED_TRACE(r.item.category);
         player.rightHand = player.leftHand = player.armor = player.neck = Item{};
         player.inventory[5] = r.item;
@@ -237,8 +253,8 @@ TEST_F(Equipment, WornItemsAreReplacedUnlessCursedAndCursesShowWhenWorn) {
 }
 
 TEST_F(Equipment, ThingsThatAreNotWornStayInThePackSilently) {
-    for (const Item& item : {food(101), potion(1, 2), made(ItemCategory::Ammunition, 72, "Arrows", {}), scroll(1001, 12),
-                             made(ItemCategory::Crown, 0, "", {}), Item{}}) {
+    for (const Item& item : {food(101), potion(1, 2), made(ItemCategory::Ammunition, 72, "Arrows", {}),
+                             scroll(1001, 12), made(ItemCategory::Crown, 0, "", {}), Item{}}) {
         SCOPED_TRACE(item.category);
         const Player before = player;
         player.inventory[0] = item;
@@ -314,7 +330,8 @@ TEST_F(Equipment, EveryBonusKindChangesItsFieldAndStrengthAndEnduranceTheMaximum
         removeJewelBonus(other);
         applyJewelBonus(other);
     }
-    EXPECT_EQ(std::memcmp(&player, &before, sizeof(Player)), 0) << "plain jewels, odd kinds and other items change nothing";
+    EXPECT_EQ(std::memcmp(&player, &before, sizeof(Player)), 0)
+        << "plain jewels, odd kinds and other items change nothing";
 }
 
 TEST_F(Equipment, AStrengthRingWornAndRemovedLeavesThePlayerAsBefore) {
@@ -390,8 +407,8 @@ TEST_F(Equipment, JewelBonusesAlwaysMatchTheEvaluatedWornJewels) {
         for (const catalog::BonusKindRow& row : catalog::kBonusKinds) {
             ASSERT_EQ(player.*row.field, expected.*row.field) << row.label << " after " << step;
         }
-        ASSERT_EQ(player.maxHitPoints,
-                  player.strength + player.endurance + player.strengthMod + player.enduranceMod) << step;
+        ASSERT_EQ(player.maxHitPoints, player.strength + player.endurance + player.strengthMod + player.enduranceMod)
+            << step;
         ASSERT_EQ(player.hitPoints, bare.hitPoints) << step;
     };
     for (int walk = 0; walk < 60; ++walk) {
@@ -448,21 +465,32 @@ TEST_F(Equipment, JewelBonusesAlwaysMatchTheEvaluatedWornJewels) {
 // ---- curses ----
 
 TEST_F(Equipment, LiftingCursesTurnsTheirValuesAroundByCategory) {
-    player.inventory[0] = weapon(604, 1, 50, {{word::weapon::cursed, 1}, {word::weapon::toHitMod, -2},
-                                              {word::weapon::damageMod, -3}, {word::weapon::damage, 4}});
+    player.inventory[0] = weapon(604, 1, 50,
+                                 {{word::weapon::cursed, 1},
+                                  {word::weapon::toHitMod, -2},
+                                  {word::weapon::damageMod, -3},
+                                  {word::weapon::damage, 4}});
     player.inventory[1] = made(ItemCategory::Armor, 702, "Cuirboli Armor",
-                               {{word::armor::cursed, 1}, {word::armor::armorClass, -3}, {word::armor::defenseMod, -10},
-                                {word::armor::defenseMagic, -20}, {word::armor::magicMod, 0}});
+                               {{word::armor::cursed, 1},
+                                {word::armor::armorClass, -3},
+                                {word::armor::defenseMod, -10},
+                                {word::armor::defenseMagic, -20},
+                                {word::armor::magicMod, 0}});
     player.inventory[2] = made(ItemCategory::Shield, 802, "Cuirboli shld",
-                               {{word::shield::cursed, 1}, {word::shield::armorClass, -3}, {word::shield::defenseMod, -1},
-                                {word::shield::defenseMagic, -2}, {word::shield::magicMod, -4}});
+                               {{word::shield::cursed, 1},
+                                {word::shield::armorClass, -3},
+                                {word::shield::defenseMod, -1},
+                                {word::shield::defenseMagic, -2},
+                                {word::shield::magicMod, -4}});
     player.inventory[3] = potion(2, -6, 3, 1);
     player.inventory[4] = ring(3, -5, 0, 1);  // in the pack: no bonus to follow
     player.inventory[26] = potion(4, -1, 3, 1);
     player.inventory[5] = weapon(605, 1, 50, {{word::weapon::toHitMod, -2}});  // not cursed: left alone
     player.rightHand = weapon(607, 1, 50, {{word::weapon::cursed, 1}, {word::weapon::toHitMod, -1}});
-    player.leftHand = made(ItemCategory::Shield, 801, "Leather shld", {{word::shield::cursed, 1}, {word::shield::armorClass, -2}});
-    player.armor = made(ItemCategory::Armor, 701, " Leather Armor", {{word::armor::cursed, 1}, {word::armor::armorClass, -2}});
+    player.leftHand =
+        made(ItemCategory::Shield, 801, "Leather shld", {{word::shield::cursed, 1}, {word::shield::armorClass, -2}});
+    player.armor =
+        made(ItemCategory::Armor, 701, " Leather Armor", {{word::armor::cursed, 1}, {word::armor::armorClass, -2}});
     player.neck = necklace(6, -2, 1, 1);
     player.visionMod = -2;
     player.lightSlot = made(ItemCategory::Light, 51, "Lantern", {{2, 1}});
@@ -649,7 +677,8 @@ TEST_F(Equipment, TeleportLandsOnlyOnOpenUnhiddenCellsWithoutMonsters) {
         readScroll(player.inventory[0]);
         landed.push_back({player.x, player.y});
     }
-    for (const Position p : landed) EXPECT_TRUE(p == (Position{20, 20}) || p == (Position{21, 20})) << p.x << "," << p.y;
+    for (const Position p : landed)
+        EXPECT_TRUE(p == (Position{20, 20}) || p == (Position{21, 20})) << p.x << "," << p.y;
     EXPECT_NE(std::ranges::find(landed, Position{20, 20}), landed.end());
     EXPECT_NE(std::ranges::find(landed, Position{21, 20}), landed.end());
 
@@ -675,11 +704,23 @@ TEST_F(Equipment, PotionEffectsWithTheirFloorsAndCaps) {
         const char* notice;
     };
     const Case cases[] = {
-        {"strength", 1, 6, 0, [] { EXPECT_EQ(player.strength, 76); EXPECT_EQ(player.maxHitPoints, 136); },
+        {"strength", 1, 6, 0,
+         [] {
+             EXPECT_EQ(player.strength, 76);
+             EXPECT_EQ(player.maxHitPoints, 136);
+         },
          "Quaffed potion of Improve Str"},
         {"strength never below 1", 1, -100, 1,
-         [] { EXPECT_EQ(player.strength, 1); EXPECT_EQ(player.maxHitPoints, 61); }, "Quaffed potion of Decrease Str"},
-        {"endurance never below 1", 2, -80, 1, [] { EXPECT_EQ(player.endurance, 1); EXPECT_EQ(player.maxHitPoints, 71); },
+         [] {
+             EXPECT_EQ(player.strength, 1);
+             EXPECT_EQ(player.maxHitPoints, 61);
+         },
+         "Quaffed potion of Decrease Str"},
+        {"endurance never below 1", 2, -80, 1,
+         [] {
+             EXPECT_EQ(player.endurance, 1);
+             EXPECT_EQ(player.maxHitPoints, 71);
+         },
          "Quaffed potion of Decrease End"},
         {"dexterity grows its skills", 3, 2, 0,
          [] {
@@ -690,12 +731,26 @@ TEST_F(Equipment, PotionEffectsWithTheirFloorsAndCaps) {
          },
          "Quaffed potion of Improve Dex"},
         {"dexterity lowered grows nothing", 3, -60, 1,
-         [] { EXPECT_EQ(player.dexterity, 1); EXPECT_EQ(player.sword, 100); }, "Quaffed potion of Decrease Dex"},
-        {"agility", 4, 1, 0, [] { EXPECT_EQ(player.agility, 51); EXPECT_GT(player.dodge, 100); EXPECT_EQ(player.sword, 100); },
+         [] {
+             EXPECT_EQ(player.dexterity, 1);
+             EXPECT_EQ(player.sword, 100);
+         },
+         "Quaffed potion of Decrease Dex"},
+        {"agility", 4, 1, 0,
+         [] {
+             EXPECT_EQ(player.agility, 51);
+             EXPECT_GT(player.dodge, 100);
+             EXPECT_EQ(player.sword, 100);
+         },
          "Quaffed potion of Improve Agl"},
-        {"intelligence", 5, 3, 0, [] { EXPECT_EQ(player.intelligence, 53); EXPECT_GT(player.scan, 100); },
+        {"intelligence", 5, 3, 0,
+         [] {
+             EXPECT_EQ(player.intelligence, 53);
+             EXPECT_GT(player.scan, 100);
+         },
          "Quaffed potion of Improve Int"},
-        {"intelligence never below 1", 5, -51, 1, [] { EXPECT_EQ(player.intelligence, 1); }, "Quaffed potion of Decrease Int"},
+        {"intelligence never below 1", 5, -51, 1, [] { EXPECT_EQ(player.intelligence, 1); },
+         "Quaffed potion of Decrease Int"},
         {"vision", 6, 2, 0, [] { EXPECT_EQ(player.vision, 42); }, "Quaffed potion of Improve Vis"},
         {"vision never above 43", 6, 5, 0, [] { EXPECT_EQ(player.vision, 43); }, "Quaffed potion of Improve Vis"},
         {"vision never below 1", 6, -50, 1, [] { EXPECT_EQ(player.vision, 1); }, "Quaffed potion of Decrease Vis"},
@@ -764,7 +819,8 @@ TEST_F(Equipment, FoodHealsAndCoinsAreRefused) {
         int hitPoints;
         const char* notice;
     };
-    for (const Case c : {Case{101, 125, "Ate some meat."}, Case{102, 110, "Drank some ale."}, Case{103, 105, "Ate some bread."}}) {
+    for (const Case c :
+         {Case{101, 125, "Ate some meat."}, Case{102, 110, "Drank some ale."}, Case{103, 105, "Ate some bread."}}) {
         SCOPED_TRACE(c.typeId);
         player.hitPoints = 100;
         player.inventory[0] = food(c.typeId);

@@ -13,8 +13,12 @@ namespace {
 
 Item evaluatedClub() {
     return made(ItemCategory::Weapon, 601, "Club",
-                {{word::weapon::evaluated, 1}, {word::weapon::toHitMod, 1}, {word::weapon::damage, 4},
-                 {word::weapon::hands, 1}, {word::weapon::strengthNeeded, 50}, {word::weapon::skill, 1}});
+                {{word::weapon::evaluated, 1},
+                 {word::weapon::toHitMod, 1},
+                 {word::weapon::damage, 4},
+                 {word::weapon::hands, 1},
+                 {word::weapon::strengthNeeded, 50},
+                 {word::weapon::skill, 1}});
 }
 
 Item unevaluatedWeapon(int difficulty) {
@@ -22,13 +26,17 @@ Item unevaluatedWeapon(int difficulty) {
 }
 
 Item meat() {
-    return made(ItemCategory::Supply, 101, "Hunk of meat", {{word::supply::evaluated, 1}, {word::supply::healthValue, 25}});
+    return made(ItemCategory::Supply, 101, "Hunk of meat",
+                {{word::supply::evaluated, 1}, {word::supply::healthValue, 25}});
 }
 
 Item rubyRing(int difficulty, int expValue) {
     return made(ItemCategory::Ring, 401, "Ruby Ring",
-                {{word::jewel::difficulty, difficulty}, {word::jewel::expValue, expValue}, {word::jewel::bonusKind, 1},
-                 {word::jewel::modifier, 2}, {word::jewel::magic, 1}});
+                {{word::jewel::difficulty, difficulty},
+                 {word::jewel::expValue, expValue},
+                 {word::jewel::bonusKind, 1},
+                 {word::jewel::modifier, 2},
+                 {word::jewel::magic, 1}});
 }
 
 // An 80-column row of spaces with texts at 1-based columns.
@@ -63,8 +71,7 @@ protected:
         keys.pushKeys(script);
         try {
             inventoryCommand();
-        } catch (const KeyScriptExhausted&) {
-        }
+        } catch (const KeyScriptExhausted&) {}
     }
 };
 
@@ -80,12 +87,16 @@ TEST_F(Inventory, ScreenShowsQuestsSlotsAndPack) {
     player.inventory[7] = made(ItemCategory::Supply, 105, "Bag of coins", {{word::supply::quantity, 40}});
     player.inventory[17] = made(ItemCategory::Ammunition, 72, "Arrows", {{word::ammunition::count, 15}});
     player.inventory[18] = made(ItemCategory::Scroll, 1003, "Scroll", {});
-    player.inventory[25] = made(ItemCategory::Armor, 701, " Leather Armor", {{word::armor::evaluated, 1}, {word::armor::armorClass, 2}});
+    player.inventory[25] =
+        made(ItemCategory::Armor, 701, " Leather Armor", {{word::armor::evaluated, 1}, {word::armor::armorClass, 2}});
     drawInventoryScreen();
     drawInventoryBar();
 
     const std::string dashes(78, '-');
-    struct Golden { int row; std::string text; };
+    struct Golden {
+        int row;
+        std::string text;
+    };
     const Golden rows[] = {
         {2, rowOf({{31, "Inventory for HERO"}})},
         {4, rowOf({{2, "Found Crown:      Yes"}, {40, "1 Right hand: Club (+1, +0)"}})},
@@ -105,11 +116,14 @@ TEST_F(Inventory, ScreenShowsQuestsSlotsAndPack) {
     };
     for (const Golden& g : rows) EXPECT_EQ(screenRow(g.row), g.text) << "row " << g.row;
 
-    struct Colour { int row, column; std::uint32_t fg; };
-    for (const Colour c : {Colour{2, 31, 0xFFFF00}, Colour{4, 2, 0xFFFFFF}, Colour{4, 40, 0xFFFFFF},
-                           Colour{4, 54, 0xFFD700}, Colour{17, 2, 0xFFFF00}, Colour{18, 2, 0xFFFFFF},
-                           Colour{18, 5, 0xFA8072}, Colour{20, 5, 0x00CED1}, Colour{55, 2, 0xFFFF00},
-                           Colour{58, 2, 0xFFFFFF}}) {
+    struct Colour {
+        int row, column;
+        std::uint32_t fg;
+    };
+    for (const Colour c :
+         {Colour{2, 31, 0xFFFF00}, Colour{4, 2, 0xFFFFFF}, Colour{4, 40, 0xFFFFFF}, Colour{4, 54, 0xFFD700},
+          Colour{17, 2, 0xFFFF00}, Colour{18, 2, 0xFFFFFF}, Colour{18, 5, 0xFA8072}, Colour{20, 5, 0x00CED1},
+          Colour{55, 2, 0xFFFF00}, Colour{58, 2, 0xFFFFFF}}) {
         EXPECT_EQ(screenCell(c.row, c.column).fg, c.fg) << c.row << "," << c.column;
     }
 }
@@ -170,11 +184,14 @@ TEST_F(Inventory, DropGoesToTheFirstOpenCellAroundThePlayer) {
 }
 
 TEST_F(Inventory, CellsThatAcceptAnItem) {
-    struct Case { int tile; int accepts; };
-    for (const Case c : {Case{TileCode::Floor, 1}, Case{TileCode::Water, 1}, Case{TileCode::Wall, 0},
-                         Case{TileCode::SecretWall, 0}, Case{TileCode::StairsUp, 0}, Case{TileCode::StairsDown, 0},
-                         Case{TileCode::DoorClosedNS, 0}, Case{TileCode::DoorClosedEW, 0},
-                         Case{TileCode::DoorOpenEW, 0}, Case{TileCode::DoorOpenNS, 0}}) {
+    struct Case {
+        int tile;
+        int accepts;
+    };
+    for (const Case c :
+         {Case{TileCode::Floor, 1}, Case{TileCode::Water, 1}, Case{TileCode::Wall, 0}, Case{TileCode::SecretWall, 0},
+          Case{TileCode::StairsUp, 0}, Case{TileCode::StairsDown, 0}, Case{TileCode::DoorClosedNS, 0},
+          Case{TileCode::DoorClosedEW, 0}, Case{TileCode::DoorOpenEW, 0}, Case{TileCode::DoorOpenNS, 0}}) {
         level.tiles[cellIndex(7, 7)] = c.tile;
         EXPECT_EQ(cellAcceptsItem(7, 7), c.accepts) << "tile " << c.tile;
     }
@@ -203,7 +220,8 @@ TEST_F(Inventory, DropRefusalsAreNoticesOnlyWhenAsked) {
 }
 
 TEST_F(Inventory, DroppingStraightFromASlotIgnoresCurses) {
-    player.rightHand = made(ItemCategory::Weapon, 602, "War Club", {{word::weapon::cursed, 1}, {word::weapon::evaluated, 1}});
+    player.rightHand =
+        made(ItemCategory::Weapon, 602, "War Club", {{word::weapon::cursed, 1}, {word::weapon::evaluated, 1}});
     dropItem(player.rightHand, 10, 10, 1);
     EXPECT_EQ(player.rightHand.category, ItemCategory::Empty);
     EXPECT_EQ(itemName(floorAt(10, 10)), "War Club");
@@ -250,7 +268,10 @@ TEST_F(Inventory, EvaluationSkillDropsTheRemainderOfTheTenth) {
         seedRandom(seed);
         if (randomRange(1, 6) == 6) break;
     }
-    struct Case { int evaluateMagicItem; int evaluated; };
+    struct Case {
+        int evaluateMagicItem;
+        int evaluated;
+    };
     for (const Case c : {Case{59, 0}, Case{60, 1}}) {
         player.evaluateMagicItem = c.evaluateMagicItem;
         Item dagger = unevaluatedWeapon(6);
@@ -293,35 +314,42 @@ TEST_F(Inventory, CommandLettersInEitherCaseAndPlaceChoices) {
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"e and E both evaluate", {"e", "a", "E", "b", std::string(key::Esc)},
+        {"e and E both evaluate",
+         {"e", "a", "E", "b", std::string(key::Esc)},
          [] {
              EXPECT_EQ(isEvaluated(player.inventory[0]), 1);
              EXPECT_EQ(isEvaluated(player.inventory[1]), 1);
          }},
-        {"a capital place letter selects nothing", {"e", "A", std::string(key::Esc)},
+        {"a capital place letter selects nothing",
+         {"e", "A", std::string(key::Esc)},
          [] {
              EXPECT_EQ(isEvaluated(player.inventory[0]), 0);
              EXPECT_EQ(player.experience, 0);
          }},
-        {"a slot digit evaluates the worn ring", {"e", "4", std::string(key::Esc)},
+        {"a slot digit evaluates the worn ring",
+         {"e", "4", std::string(key::Esc)},
          [] { EXPECT_EQ(isEvaluated(player.ringRight), 1); }},
         {"8 is no slot", {"e", "8", std::string(key::Esc)}, [] { EXPECT_EQ(player.experience, 0); }},
-        {"drop from the pack", {"D", "b", std::string(key::Esc)},
+        {"drop from the pack",
+         {"D", "b", std::string(key::Esc)},
          [] {
              EXPECT_EQ(player.inventory[1].category, ItemCategory::Empty);
              EXPECT_EQ(itemName(floorAt(10, 10)), "Dagger");
          }},
-        {"drop from a slot", {"d", "7", std::string(key::Esc)},
+        {"drop from a slot",
+         {"d", "7", std::string(key::Esc)},
          [] {
              EXPECT_EQ(player.lightSlot.category, ItemCategory::Empty);
              EXPECT_EQ(itemName(floorAt(10, 10)), "Torch");
          }},
-        {"remove with a full pack", {"m", "1"},
+        {"remove with a full pack",
+         {"m", "1"},
          [] {
              EXPECT_EQ(screenRow(58).substr(1, 25), "No empty inventory slots.");
              EXPECT_EQ(itemName(player.rightHand), "Club");
          }},
-        {"Esc leaves a cleared screen", {"z", std::string(key::Up), std::string(key::Esc)},
+        {"Esc leaves a cleared screen",
+         {"z", std::string(key::Up), std::string(key::Esc)},
          [] {
              for (int row = 1; row <= 60; ++row) ASSERT_EQ(screenRow(row), std::string(80, ' ')) << row;
          }},
@@ -361,23 +389,38 @@ TEST_F(Inventory, DetailsScreen) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"evaluated weapon", evaluatedClub(), "  DETAILS FOR CLUB  ",
-         {"Evaluated", "Not cursed", "Hands: 1", "Str req: 50", "Skill: Melee", "Damage: 4", "To hit mod: 1", "Damage mod: 0"}},
+        {"evaluated weapon",
+         evaluatedClub(),
+         "  DETAILS FOR CLUB  ",
+         {"Evaluated", "Not cursed", "Hands: 1", "Str req: 50", "Skill: Melee", "Damage: 4", "To hit mod: 1",
+          "Damage mod: 0"}},
         {"shield reads its own defence words",
          made(ItemCategory::Shield, 805, "Chain shld",
-              {{word::shield::evaluated, 1}, {word::shield::cursed, 1}, {word::shield::armorClass, -6},
-               {word::shield::defenseMod, -3}, {word::shield::defenseMagic, -5}, {word::shield::strengthNeeded, 160}}),
+              {{word::shield::evaluated, 1},
+               {word::shield::cursed, 1},
+               {word::shield::armorClass, -6},
+               {word::shield::defenseMod, -3},
+               {word::shield::defenseMagic, -5},
+               {word::shield::strengthNeeded, 160}}),
          "  DETAILS FOR CHAIN SHLD  ",
          {"Evaluated", "Cursed", "Str req: 160", "AC: -6", "Def Mod: -3", "Def magic: -5", "Magic mod: 0"}},
-        {"an unevaluated cursed ring hides its curse", made(ItemCategory::Ring, 401, "Ruby Ring", {{word::jewel::cursed, 1}}),
-         "  DETAILS FOR RUBY RING  ", {"Not evaluated"}},
-        {"plain jewel", made(ItemCategory::Necklace, 208, "Copper Necklace", {{word::jewel::evaluated, 1}}),
-         "  DETAILS FOR COPPER NECKLACE  ", {"Evaluated", "Not cursed", "Not magic"}},
+        {"an unevaluated cursed ring hides its curse",
+         made(ItemCategory::Ring, 401, "Ruby Ring", {{word::jewel::cursed, 1}}),
+         "  DETAILS FOR RUBY RING  ",
+         {"Not evaluated"}},
+        {"plain jewel",
+         made(ItemCategory::Necklace, 208, "Copper Necklace", {{word::jewel::evaluated, 1}}),
+         "  DETAILS FOR COPPER NECKLACE  ",
+         {"Evaluated", "Not cursed", "Not magic"}},
         {"evaluated scroll shows its title",
          made(ItemCategory::Scroll, 1022, "Scroll", {{word::scroll::evaluated, 1}, {word::scroll::modifier, 14}}),
-         "  DETAILS FOR SCROLL OF TELEPORT  ", {"Evaluated", "Mod: 14"}},
+         "  DETAILS FOR SCROLL OF TELEPORT  ",
+         {"Evaluated", "Mod: 14"}},
         {"food", meat(), "  DETAILS FOR HUNK OF MEAT  ", {"Health: 25"}},
-        {"coins", made(ItemCategory::Supply, 104, "Some coins", {{word::supply::quantity, 8}}), "  DETAILS FOR SOME COINS  ", {}},
+        {"coins",
+         made(ItemCategory::Supply, 104, "Some coins", {{word::supply::quantity, 8}}),
+         "  DETAILS FOR SOME COINS  ",
+         {}},
         {"empty place", made(ItemCategory::Empty, 601, "Club", {}), "  DETAILS FOR   ", {}},
     };
     for (const Case& c : cases) {
@@ -417,13 +460,13 @@ TEST_F(Inventory, EvaluatingAnEvaluatedItemDoesNothingAndCostsNothing) {
         player.evaluateMagicItem = 1000;
         player.experience = 40;
         player.totalExperience = 400;
-        player.inventory[0] = made(ItemCategory::Weapon, 604, "Dagger",
-                                   {{word::weapon::evaluated, 1}, {word::weapon::difficulty, 3}});
+        player.inventory[0] =
+            made(ItemCategory::Weapon, 604, "Dagger", {{word::weapon::evaluated, 1}, {word::weapon::difficulty, 3}});
         Item ring = rubyRing(2, 50);
         ring.props[word::jewel::evaluated] = 1;
         player.inventory[1] = ring;
-        player.inventory[2] = made(ItemCategory::Scroll, 1004, "Scroll",
-                                   {{word::scroll::evaluated, 1}, {word::scroll::difficulty, 4}});
+        player.inventory[2] =
+            made(ItemCategory::Scroll, 1004, "Scroll", {{word::scroll::evaluated, 1}, {word::scroll::difficulty, 4}});
         player.ringRight = ring;
         player.neck = made(ItemCategory::Necklace, 201, "Ruby Necklace",
                            {{word::jewel::evaluated, 1}, {word::jewel::difficulty, 2}, {word::jewel::expValue, 9}});

@@ -72,13 +72,18 @@ protected:
         player.armorMod = 1;
         player.dodging = 1;
         player.armor = made(ItemCategory::Armor, 702, "Leather Armor",
-                            {{word::armor::evaluated, 1}, {word::armor::armorClass, 5}, {word::armor::defenseMod, 4},
-                             {word::armor::defenseMagic, 6}, {word::armor::magicMod, 7}});
+                            {{word::armor::evaluated, 1},
+                             {word::armor::armorClass, 5},
+                             {word::armor::defenseMod, 4},
+                             {word::armor::defenseMagic, 6},
+                             {word::armor::magicMod, 7}});
         // The shields' words at offsets 40, 44, 48: magic defence, defence, magic modifier.
-        player.rightHand = made(ItemCategory::Shield, 802, "Small Shield",
-                                {{word::shield::evaluated, 1}, {word::shield::armorClass, 2}, {2, 20}, {3, 30}, {4, 40}});
-        player.leftHand = made(ItemCategory::Shield, 803, "Large Shield",
-                               {{word::shield::evaluated, 0}, {word::shield::armorClass, 3}, {2, 200}, {3, 300}, {4, 400}});
+        player.rightHand =
+            made(ItemCategory::Shield, 802, "Small Shield",
+                 {{word::shield::evaluated, 1}, {word::shield::armorClass, 2}, {2, 20}, {3, 30}, {4, 40}});
+        player.leftHand =
+            made(ItemCategory::Shield, 803, "Large Shield",
+                 {{word::shield::evaluated, 0}, {word::shield::armorClass, 3}, {2, 200}, {3, 300}, {4, 400}});
     }
 };
 
@@ -103,12 +108,19 @@ TEST_F(PlayerDefense, EveryTermInItsPlace) {
         {"magicDefenseMod once, and again per evaluated shield", [] { player.magicDefenseMod = 0; }, 65, 138},
         {"armor carried in a hand is no shield", [] { player.rightHand.category = ItemCategory::Armor; }, 32, 48},
         {"cursed pieces lower it",
-         [] { player.armor.props[word::armor::armorClass] = -5; player.leftHand.props[word::shield::armorClass] = -3; },
+         [] {
+             player.armor.props[word::armor::armorClass] = -5;
+             player.leftHand.props[word::shield::armorClass] = -3;
+         },
          49, 128},
         {"at least 1", [] { player.defenseMod = -500; }, 1, 1},
         {"held at the int32 top",
-         [] { player.agility = INT32_MAX; player.defenseMod = INT32_MAX; player.armorMod = INT32_MAX; }, INT32_MAX,
-         INT32_MAX},
+         [] {
+             player.agility = INT32_MAX;
+             player.defenseMod = INT32_MAX;
+             player.armorMod = INT32_MAX;
+         },
+         INT32_MAX, INT32_MAX},
     };
     const Player worn = player;
     for (const Case& c : cases) {
@@ -149,17 +161,21 @@ TEST_F(MonsterAttack, ToHitAndDamage) {
     };
     const Case cases[] = {
         {"dexterity, modifiers and the weapon's by absolute value", [](Monster&) {}, 11, 12},
-        {"a blessed weapon helps as much", [](Monster& m) {
+        {"a blessed weapon helps as much",
+         [](Monster& m) {
              m.weapon.props[word::weapon::toHitMod] = 3;
              m.weapon.props[word::weapon::damageMod] = 2;
-         }, 11, 12},
+         },
+         11, 12},
         {"a magical monster adds its magic", [](Monster& m) { m.magical = 1; }, 16, 16},
         {"strength's tenth rounds with the sum", [](Monster& m) { m.strength = 45; }, 11, 14},
-        {"no weapon: dexterity alone", [](Monster& m) {
+        {"no weapon: dexterity alone",
+         [](Monster& m) {
              m.weapon.category = 0;
              m.magical = 1;
              m.magicDamageMod = 20;
-         }, 13, 20},
+         },
+         13, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,7 @@ struct FixedRange {
     int typeId;
     int range;
 };
-const FixedRange kFixedRanges[] = {{2006, 6}, {2017, 4}, {2031, 8}, {2032, 10},
+const FixedRange kFixedRanges[] = {{2006, 6}, {2017, 4},  {2031, 8}, {2032, 10},
                                    {2036, 4}, {2039, 10}, {2042, 6}, {2049, 10}};
 
 struct LauncherCase {
@@ -29,7 +29,7 @@ struct LauncherCase {
     int ammunition;
     int range;
 };
-const LauncherCase kLauncherCases[] = {{4042, 73, 2}, {4043, 72, 4}, {4044, 72, 6}, {4045, 72, 8},
+const LauncherCase kLauncherCases[] = {{4042, 73, 2},  {4043, 72, 4}, {4044, 72, 6}, {4045, 72, 8},
                                        {4046, 72, 10}, {4047, 71, 4}, {4048, 71, 6}, {4049, 71, 8}};
 
 const LauncherCase* launcherCase(int weapon) {
@@ -89,8 +89,8 @@ TEST_F(MonsterCreation, ThreatFollowsDepthExitsAndCrown) {
     struct Case {
         int depth, exits, crown, threat;
     };
-    for (const Case c : {Case{1, 0, 0, 4}, Case{7, 3, 0, 31}, Case{7, 3, 1, 103}, Case{25, 2, 1, 102},
-                         Case{25, 0, 0, 100}}) {
+    for (const Case c :
+         {Case{1, 0, 0, 4}, Case{7, 3, 0, 31}, Case{7, 3, 1, 103}, Case{25, 2, 1, 102}, Case{25, 0, 0, 100}}) {
         level.levelNumber = c.depth;
         levelExitsOf(c.depth) = c.exits;
         player.foundCrown = c.crown;
@@ -153,8 +153,8 @@ TEST_F(MonsterCreation, CrownGivesEveryMonsterAllItsBonuses) {
     player.foundCrown = 1;  // threat 100: every bonus chance succeeds
     std::set<int> nonZero;  // which of the ten bonus fields ever came out above 0
     createMany(200, [&](const Monster& m) {
-        const int bonuses[10] = {m.defenseMod, m.toHitMod, m.strengthMod, m.enduranceMod, m.dexterityMod,
-                                 m.agilityMod, m.intelligenceMod, m.visionMod, m.magicToHitMod, m.magicDamageMod};
+        const int bonuses[10] = {m.defenseMod, m.toHitMod,        m.strengthMod, m.enduranceMod,  m.dexterityMod,
+                                 m.agilityMod, m.intelligenceMod, m.visionMod,   m.magicToHitMod, m.magicDamageMod};
         for (int i = 0; i < 10; ++i) {
             EXPECT_GE(bonuses[i], 0);
             EXPECT_LE(bonuses[i], 10);
@@ -272,8 +272,7 @@ TEST_F(MonsterCreation, WeaponTakesThePlayerWeaponsValues) {
     };
     Monster wielder{};
     for (const Case& c : {Case{4001, "Club", 1, 4, 50, 1, 1}, Case{4006, "Smal Sword", 1, 4, 50, 2, 2},
-                          Case{4016, "Hellguard", 2, 30, 200, 2, 6},
-                          Case{4026, "Gothic Battle Axe", 2, 10, 100, 3, 3},
+                          Case{4016, "Hellguard", 2, 30, 200, 2, 6}, Case{4026, "Gothic Battle Axe", 2, 10, 100, 3, 3},
                           Case{4049, "Barrel Crossbow", 2, 16, 180, 8, 6}}) {
         Item item{};
         item.category = ItemCategory::Weapon;
@@ -293,8 +292,8 @@ TEST_F(MonsterCreation, NaturalAttackDamageIsCappedAndFistByStrength) {
     struct Case {
         int typeId, strength, cap;
     };
-    for (const Case c : {Case{4052, 3, 1}, Case{4052, 0, 1}, Case{4052, 43, 10}, Case{4051, 3, 10},
-                         Case{4053, 90, 5}}) {
+    for (const Case c :
+         {Case{4052, 3, 1}, Case{4052, 0, 1}, Case{4052, 43, 10}, Case{4051, 3, 10}, Case{4053, 90, 5}}) {
         Monster wielder{};
         wielder.strength = c.strength;
         int highest = 0;
@@ -351,12 +350,12 @@ TEST_F(MonsterCreation, NamesWithAndWithoutEasterEggs) {
         std::string plain, egg;
     };
     Monster m{};
-    for (const Case& c : {Case{2001, "Dark Angel", "Dark Angel"}, Case{2003, "Giants Scorpion", "Giants Scorpion"},
-                          Case{2004, "Dragon", "Vosk the Dragon"},
-                          Case{2016, "Phantom Fungus", "Brel the Phantom Fungus"},
-                          Case{2020, "Troll", "Tarsk the Troll"}, Case{2023, "Wombat", "Ruvo the Wombat"},
-                          Case{2027, "Flame Angel", "Vyxa the Flame Angel"}, Case{2052, "Griffon", "Griffon"},
-                          Case{0, "", ""}, Case{2053, "", ""}, Case{-4, "", ""}}) {
+    for (const Case& c :
+         {Case{2001, "Dark Angel", "Dark Angel"}, Case{2003, "Giants Scorpion", "Giants Scorpion"},
+          Case{2004, "Dragon", "Vosk the Dragon"}, Case{2016, "Phantom Fungus", "Brel the Phantom Fungus"},
+          Case{2020, "Troll", "Tarsk the Troll"}, Case{2023, "Wombat", "Ruvo the Wombat"},
+          Case{2027, "Flame Angel", "Vyxa the Flame Angel"}, Case{2052, "Griffon", "Griffon"}, Case{0, "", ""},
+          Case{2053, "", ""}, Case{-4, "", ""}}) {
         m.typeId = c.typeId;
         settings.eggMode = 0;
         EXPECT_EQ(monsterName(m), c.plain);
@@ -433,8 +432,8 @@ TEST_F(MonsterCreation, CreationReplaysExactlyFromItsSeed) {
     EXPECT_EQ(at(m), (Position{7, 2}));
     EXPECT_EQ((std::vector<int>{m.strength, m.endurance, m.dexterity, m.agility, m.intelligence}),
               (std::vector<int>{38, 51, 73, 48, 39}));
-    EXPECT_EQ((std::vector<int>{m.defenseMod, m.toHitMod, m.strengthMod, m.enduranceMod, m.dexterityMod,
-                                m.agilityMod, m.intelligenceMod, m.visionMod, m.magicToHitMod, m.magicDamageMod}),
+    EXPECT_EQ((std::vector<int>{m.defenseMod, m.toHitMod, m.strengthMod, m.enduranceMod, m.dexterityMod, m.agilityMod,
+                                m.intelligenceMod, m.visionMod, m.magicToHitMod, m.magicDamageMod}),
               (std::vector<int>{8, 2, 7, 1, 2, 4, 8, 3, 6, 9}));
     EXPECT_EQ(m.maxHitPoints, 97);
     EXPECT_EQ(m.armor.typeId, 3006);
@@ -558,9 +557,9 @@ TEST_F(MonsterCreation, HumanoidArmorMayBeANaturalHide) {
 TEST_F(MonsterCreation, MayStandOnStairsAndWaterButNothingThatBlocks) {
     for (int x = 1; x <= 78; ++x) {
         for (int y = 1; y <= 78; ++y) {
-            static constexpr std::int32_t kTiles[] = {TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS,
-                                                      TileCode::DoorClosedEW, TileCode::Water, TileCode::StairsUp,
-                                                      TileCode::StairsDown};
+            static constexpr std::int32_t kTiles[] = {
+                TileCode::Wall,  TileCode::SecretWall, TileCode::DoorClosedNS, TileCode::DoorClosedEW,
+                TileCode::Water, TileCode::StairsUp,   TileCode::StairsDown};
             level.tiles[cellIndex(x, y)] = kTiles[(x + 2 * y) % 7];
         }
     }

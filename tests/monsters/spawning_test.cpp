@@ -242,6 +242,7 @@ TEST_F(MonsterSpawning, HidesAndNaturalAttacksNeverReachTheFloor) {
         dropMonsterGear(4);
         SCOPED_TRACE(c.what);
         ASSERT_EQ(itemsOnFloor(), static_cast<int>(c.dropped.size()));
-        for (std::size_t i = 0; i < c.dropped.size(); ++i) EXPECT_EQ(floorAt(spots[i].x, spots[i].y).typeId, c.dropped[i]);
+        for (std::size_t i = 0; i < c.dropped.size(); ++i)
+            EXPECT_EQ(floorAt(spots[i].x, spots[i].y).typeId, c.dropped[i]);
     }
 }

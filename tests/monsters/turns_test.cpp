@@ -61,9 +61,7 @@ TEST_F(MonsterTurn, TraceTrailWritesTheLineFromThePlayer) {
     m.trail[cellIndex(50, 50)] = 7;  // stale
     m.trail[cellIndex(80, 5)] = 9;   // outside the map: kept
     traceTrail(1);
-    const struct {
-        int x, y, value;
-    } line[] = {{14, 12, 2}, {13, 11, 3}, {12, 11, 4}, {11, 10, 5}};
+    const struct { int x, y, value; } line[] = {{14, 12, 2}, {13, 11, 3}, {12, 11, 4}, {11, 10, 5}};
     int marked = 0;
     for (int x = 0; x < kMapSize; ++x)
         for (int y = 0; y < kMapSize; ++y) marked += trailAt(m, x, y) != 0;
@@ -121,9 +119,9 @@ TEST_F(MonsterTurn, BadlyHurtIsAtMostAQuarterRoundedHalfToEven) {
         int hitPoints, maxHitPoints;
         bool hurt;
     };
-    for (const Case c : {Case{25, 100, true}, Case{26, 100, false}, Case{1, 4, true}, Case{51, 200, false}, Case{101, 400, true},
-                         Case{103, 400, false}, Case{7, 27, false}, Case{0, 30, true}, Case{10, 0, false},
-                         Case{0, 0, false}}) {
+    for (const Case c :
+         {Case{25, 100, true}, Case{26, 100, false}, Case{1, 4, true}, Case{51, 200, false}, Case{101, 400, true},
+          Case{103, 400, false}, Case{7, 27, false}, Case{0, 30, true}, Case{10, 0, false}, Case{0, 0, false}}) {
         Monster& m = placeMonster(1, 10, 10);
         m.hitPoints = c.hitPoints;
         m.maxHitPoints = c.maxHitPoints;
@@ -402,8 +400,10 @@ TEST_F(MonsterTurn, WanderingTurnsAwayFromEveryBlocker) {
     for (const Case& c : cases) {
         openMap(1, 1, 78, 78);
         level.tiles[cellIndex(20, 19)] = c.tile;
-        if (c.occupied) placeUnaware(2, 20, 19);
-        else monsterSlot(2).typeId = 0;
+        if (c.occupied)
+            placeUnaware(2, 20, 19);
+        else
+            monsterSlot(2).typeId = 0;
         Monster& m = placeUnaware(1, 20, 20);
         m.heading = Direction::North;
         monsterTurn(1);

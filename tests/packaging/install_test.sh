@@ -21,6 +21,28 @@ fail() {
 }
 log() { printf '[install] %s\n' "$*"; }
 
+# What a missing tool left unchecked. The test then ends as skipped (status 77,
+# its SKIP_RETURN_CODE), or as failed where every tool should be there
+# (GRAVEMIRE_REQUIRE_TEST_TOOLS, set by tools/test.sh, which installs them).
+unchecked=()
+missing_tools() {
+    local tool missing=()
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    echo "${missing[*]}"
+}
+finish() {
+    if [[ ${#unchecked[@]} -gt 0 ]]; then
+        for what in "${unchecked[@]}"; do log "not checked: $what"; done
+        [[ -z ${GRAVEMIRE_REQUIRE_TEST_TOOLS:-} ]] || fail "tools are missing (bash tools/setup-debian.sh installs them)"
+        echo "SKIP install test: the rest passes; bash tools/setup-debian.sh installs the missing tools"
+        exit 77
+    fi
+    echo "PASS install test"
+    exit 0
+}
+
 readonly ICON_SIZES=(16 32 48 64 128 256)
 readonly FILES=(games/gravemire games/gravemire-desktop share/applications/gravemire.desktop
                 share/man/man6/gravemire.6.gz)
@@ -53,7 +75,7 @@ grep -qx 'Categories=Game;RolePlaying;' "$entry" || fail "the menu entry is not 
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$entry" || fail "desktop-file-validate rejects the menu entry"
 else
-    log "desktop-file-validate is not installed: the menu entry is not validated"
+    unchecked+=("the menu entry against desktop-file-validate (desktop-file-utils is missing)")
 fi
 log "install tree holds the game, launcher, menu entry, ${#ICON_SIZES[@]} icons and the manual page"
 
@@ -95,7 +117,12 @@ status=0
 log "the launcher starts the game in the data directory, made when missing, with paths taken literally"
 
 # ---------------------------------------------------------------- the Debian package
-command -v cpack >/dev/null && command -v dpkg-deb >/dev/null || fail "cpack or dpkg-deb is missing (bash tools/setup-debian.sh)"
+# dpkg-shlibdeps computes the package's dependencies.
+missing=$(missing_tools cpack dpkg-deb dpkg-shlibdeps)
+if [[ -n $missing ]]; then
+    unchecked+=("the Debian package ($missing missing)")
+    finish
+fi
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/package" >"$WORK/cpack.log" 2>&1 ||
     { cat "$WORK/cpack.log"; fail "cpack -G DEB failed"; }
 deb=$(ls "$WORK"/package/*.deb 2>/dev/null | head -n1)
@@ -113,4 +140,4 @@ depends=$(dpkg-deb -f "$deb" Depends)
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/gravemire.desktop | grep -qx 'Exec="/usr/games/gravemire-desktop"' ||
     fail "the packaged menu entry does not start /usr/games/gravemire-desktop"
 log "$(basename "$deb") holds them all; Depends: $depends"
-echo "PASS install test"
+finish

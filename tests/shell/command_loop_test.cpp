@@ -39,7 +39,8 @@ TEST_F(CommandLoop, KeysBoundToNothingDoNothing) {
     level.levelNumber = 4;
     player.x = 10;
     const Player before = player;
-    for (const std::string& k : {std::string("q"), std::string(key::Esc), std::string(key::Close), std::string("Z"), std::string("")}) {
+    for (const std::string& k :
+         {std::string("q"), std::string(key::Esc), std::string(key::Close), std::string("Z"), std::string("")}) {
         EXPECT_EQ(exitCodeOf([&] { commandPass(k); }), -1) << "key " << k;
     }
     EXPECT_EQ(std::memcmp(&before, &player, sizeof(Player)), 0);
@@ -217,9 +218,9 @@ TEST_F(CommandLoop, CheatsPostTheirMessagesAndStayInTheDungeon) {
         int depthAfter;
     };
     const Case cases[] = {
-        {"1", 24, "Next level.", 25},  {"1", 25, nullptr, 25},
-        {"2", 2, "Previous level.", 1}, {"2", 1, nullptr, 1},
-        {"3", 4, "Monsters killed.", 4}, {"4", 4, "Full health.", 4},
+        {"1", 24, "Next level.", 25},       {"1", 25, nullptr, 25},
+        {"2", 2, "Previous level.", 1},     {"2", 1, nullptr, 1},
+        {"3", 4, "Monsters killed.", 4},    {"4", 4, "Full health.", 4},
         {"5", 4, "Restocking dungeon.", 4}, {"6", 4, "Increasing strength.", 4},
     };
     for (const Case& c : cases) {
@@ -275,8 +276,7 @@ TEST_F(CommandLoop, CharacterSheetTakesTheKeyThatClosesIt) {
 
 TEST_F(CommandLoop, StaircasesAtTheEdgesOfTheDungeon) {
     // Level 24 leads down to the bottom; climbing from level 2 needs no quest items.
-    for (const auto& [depth, keyText, depthAfter] :
-         {std::tuple{24, ">", 25}, std::tuple{2, "<", 1}}) {
+    for (const auto& [depth, keyText, depthAfter] : {std::tuple{24, ">", 25}, std::tuple{2, "<", 1}}) {
         SCOPED_TRACE(keyText);
         resetProgramState();
         level.levelNumber = depth;

@@ -49,7 +49,8 @@ TEST_F(FrontScreens, MenuChoices) {
         {{std::string(key::Up), std::string(key::Enter)}, kMenuQuit},
         {{std::string(key::Up), std::string(key::Up), std::string(key::Enter)}, kMenuLoadGame},
         {{std::string(key::Down), std::string(key::Enter)}, kMenuLoadGame},
-        {{std::string(key::Down), std::string(key::Down), std::string(key::Down), std::string(key::Enter)}, kMenuNewGame},
+        {{std::string(key::Down), std::string(key::Down), std::string(key::Down), std::string(key::Enter)},
+         kMenuNewGame},
         {{"n"}, kMenuNewGame},
         {{"N"}, kMenuNewGame},
         {{"l"}, kMenuLoadGame},
@@ -58,7 +59,8 @@ TEST_F(FrontScreens, MenuChoices) {
         {{"Q"}, kMenuQuit},
         {{std::string(key::Esc)}, kMenuQuit},
         {{std::string(key::F12)}, kMenuQuit},
-        {{"x", std::string(key::Right), std::string(key::Left), std::string(key::Close), "", std::string(key::Enter)}, kMenuNewGame},
+        {{"x", std::string(key::Right), std::string(key::Left), std::string(key::Close), "", std::string(key::Enter)},
+         kMenuNewGame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.keys));

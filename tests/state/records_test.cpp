@@ -64,9 +64,11 @@ TEST(ItemRecord, ClearItemOnEmptyOrQuestRecordOnlyResetsCategory) {
 }
 
 TEST(ItemRecord, ItemKindByCategory) {
-    struct Case { std::int32_t category, typeId, kind; };
-    for (const Case c : {Case{1, 104, 104}, Case{11, 1022, 1022}, Case{901, 0, 901}, Case{906, 5, 906},
-                         Case{0, 104, 0}, Case{12, 5, 0}, Case{900, 5, 0}, Case{907, 5, 0}}) {
+    struct Case {
+        std::int32_t category, typeId, kind;
+    };
+    for (const Case c : {Case{1, 104, 104}, Case{11, 1022, 1022}, Case{901, 0, 901}, Case{906, 5, 906}, Case{0, 104, 0},
+                         Case{12, 5, 0}, Case{900, 5, 0}, Case{907, 5, 0}}) {
         Item item = filledItem(c.category);
         item.typeId = c.typeId;
         EXPECT_EQ(itemKind(item), c.kind) << "category " << c.category;
@@ -144,7 +146,8 @@ TEST_F(LevelRecord, MonsterQueriesFindOnlyLiveMonsters) {
     EXPECT_FALSE(monsterCanEnter(7, 7));  // occupied
     EXPECT_FALSE(monsterCanEnter(5, 5));  // the player
     EXPECT_TRUE(monsterCanEnter(6, 6));
-    for (const std::int32_t tile : {TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS, TileCode::DoorClosedEW}) {
+    for (const std::int32_t tile :
+         {TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS, TileCode::DoorClosedEW}) {
         level.tiles[cellIndex(6, 6)] = tile;
         EXPECT_FALSE(monsterCanEnter(6, 6)) << "tile " << tile;
     }

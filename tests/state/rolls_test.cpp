@@ -9,7 +9,9 @@
 class Rolls : public GameTest {};
 
 TEST_F(Rolls, RandomRangeStaysInBoundsAndReachesBothEnds) {
-    struct Case { int lo, hi; };
+    struct Case {
+        int lo, hi;
+    };
     for (const Case c : {Case{1, 1}, Case{9, 70}, Case{1, 4}, Case{-5, 5}, Case{0, 32767}, Case{2001, 2052}}) {
         int low = c.hi, high = c.lo;
         for (int i = 0; i < 20000; ++i) {
@@ -54,7 +56,9 @@ TEST_F(Rolls, PercentChanceUsesTheAbsoluteValue) {
 }
 
 TEST_F(Rolls, DifficultyRollByDepthExitsAndCrown) {
-    struct Case { int depth, exits, crown, lo, hi; };
+    struct Case {
+        int depth, exits, crown, lo, hi;
+    };
     for (const Case c : {Case{1, 0, 0, 1, 4}, Case{25, 0, 0, 1, 100}, Case{25, 3, 1, 4, 103}, Case{24, 2, 1, 28, 123},
                          Case{10, 5, 0, 6, 45}}) {
         level.levelNumber = c.depth;
@@ -97,13 +101,19 @@ TEST_F(Rolls, SkillCheckEdges) {
 }
 
 TEST(Distances, StepsAndMeasures) {
-    struct StepCase { int direction; Position expected; };
+    struct StepCase {
+        int direction;
+        Position expected;
+    };
     for (const StepCase c : {StepCase{1, {10, 9}}, StepCase{2, {11, 10}}, StepCase{3, {10, 11}}, StepCase{4, {9, 10}},
                              StepCase{5, {9, 9}}, StepCase{6, {11, 9}}, StepCase{7, {9, 11}}, StepCase{8, {11, 11}},
                              StepCase{9, {0, 0}}, StepCase{0, {0, 0}}, StepCase{-1, {0, 0}}}) {
         EXPECT_EQ(stepInDirection(c.direction, {10, 10}), c.expected) << "direction " << c.direction;
     }
-    struct DistanceCase { Position a, b; int chebyshev, manhattan, approx; };
+    struct DistanceCase {
+        Position a, b;
+        int chebyshev, manhattan, approx;
+    };
     for (const DistanceCase c : {DistanceCase{{0, 0}, {3, 0}, 3, 3, 3}, DistanceCase{{0, 0}, {2, 2}, 2, 4, 3},
                                  DistanceCase{{5, 5}, {2, 4}, 3, 4, 3}, DistanceCase{{0, 0}, {4, 4}, 4, 8, 6},
                                  DistanceCase{{7, 7}, {7, 7}, 0, 0, 0}, DistanceCase{{0, 0}, {1, 1}, 1, 2, 1}}) {
@@ -115,7 +125,10 @@ TEST(Distances, StepsAndMeasures) {
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
-    struct Case { double value; int rounded; };
+    struct Case {
+        double value;
+        int rounded;
+    };
     for (const Case c : {Case{2.5, 2}, Case{3.5, 4}, Case{12.5, 12}, Case{0.5, 0}, Case{1.5, 2}, Case{-0.5, 0},
                          Case{-1.5, -2}, Case{-2.5, -2}, Case{2.4999, 2}, Case{2.5001, 3}, Case{-2.6, -3}, Case{7.0, 7},
                          Case{21.5, 22}, Case{-21.5, -22}, Case{0.4, 0}}) {
@@ -124,7 +137,9 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
 }
 
 TEST(Rounding, TenthsRoundLikeTheirQuotient) {
-    struct Case { std::int64_t tenths, rounded; };
+    struct Case {
+        std::int64_t tenths, rounded;
+    };
     // Sums at the int32 ends, as a save file can bring them, stay exact.
     for (const Case c : {Case{25, 2}, Case{35, 4}, Case{-25, -2}, Case{-15, -2}, Case{-35, -4}, Case{24, 2},
                          Case{26, 3}, Case{-26, -3}, Case{-24, -2}, Case{0, 0}, Case{5, 0}, Case{-5, 0}, Case{9, 1},
@@ -168,7 +183,8 @@ TEST_F(Rolls, NearbyStartsRollUnrelatedCharacters) {
         std::set<std::array<int, 3>> characters;
         std::set<int> strengths;
         for (std::uint64_t i = 0; i < 20; ++i) {
-            const std::array<int, 3> rolls = firstRollsOf(startupSeed(kClock + i * clockStep[c], kPid + i * pidStep[c]));
+            const std::array<int, 3> rolls =
+                firstRollsOf(startupSeed(kClock + i * clockStep[c], kPid + i * pidStep[c]));
             characters.insert(rolls);
             strengths.insert(rolls[0]);
         }

@@ -170,8 +170,7 @@ protected:
 TEST_F(SaveFiles, SavingAndLoadingRestoresEveryByte) {
     buildGame();
     const GameImage saved;
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    EXPECT_EQ(saveGame(), 1);
     EXPECT_EQ(fs::file_size(kLevelSaveFile), 1213844u);
     EXPECT_EQ(fs::file_size(kPlayerSaveFile), 2764u);
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
@@ -262,22 +261,23 @@ const BadSave kBadSaves[] = {
     {"pack item of an unknown category", [] { player.inventory[26].category = 907; }, nothing},
     {"worn item of an unknown category", [] { player.neck.category = -1; }, nothing},
     {"monster gear of an unknown category", [] { monsterSlot(4).shield.category = 900; }, nothing},
-    {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); },
-     nothing},
+    {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); }, nothing},
     {"player name without its zero byte", [] { std::memset(player.name, 'A', sizeof player.name); }, nothing},
     // Numbers the rules add up or negate, far beyond any game.
     {"player strength beyond any game", [] { player.strength = 1 << 30; }, nothing},
     {"experience at the smallest int", [] { player.experience = kIntMin; }, nothing},
     {"a combat modifier at the largest int", [] { player.magicDefenseMod = kIntMax; }, nothing},
-    {"a pack item's word beyond any game",
-     [] { player.inventory[0].props[word::supply::healthValue] = kIntMax; }, nothing},
+    {"a pack item's word beyond any game", [] { player.inventory[0].props[word::supply::healthValue] = kIntMax; },
+     nothing},
     {"a worn item's type beyond any game", [] { player.rightHand.typeId = kIntMin; }, nothing},
     {"a floor item's word beyond any game",
      [] { level.floorItems[cellIndex(20, 20)].props[word::shield::armorClass] = kIntMin; }, nothing},
     {"a monster weapon's modifier at the smallest int",
      [] { monsterSlot(1).weapon.props[word::weapon::toHitMod] = kIntMin; }, nothing},
     {"gear a new monster in an emptied slot would take over",
-     [] { monsterSlot(2).shield = made(ItemCategory::Shield, 803, "Kite Shield", {{word::shield::defenseMod, kIntMax}}); },
+     [] {
+         monsterSlot(2).shield = made(ItemCategory::Shield, 803, "Kite Shield", {{word::shield::defenseMod, kIntMax}});
+     },
      nothing},
     {"a live monster's strength at the largest int", [] { monsterSlot(1).strength = kIntMax; }, nothing},
     {"a live monster's scan difficulty beyond any game", [] { monsterSlot(1).scanDifficulty = -(1 << 30); }, nothing},
@@ -291,7 +291,7 @@ const BadSave kBadSaves[] = {
              for (int y = 2; y <= 78; ++y)
                  if (x > 6 || y > 4) level.tiles[cellIndex(x, y)] = TileCode::Wall;  // 15 floor cells left
          level.tiles[cellIndex(1, 1)] = TileCode::Water;  // teleports never land on column or row 1
-         monsterSlot(1).x = 5;  // out of the rock
+         monsterSlot(1).x = 5;                            // out of the rock
          monsterSlot(1).y = 3;
      },
      nothing},
@@ -337,7 +337,8 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
              monsterSlot(5).x = 60;
              monsterSlot(5).y = 61;
          }},
-        {"monster at the inner edge", [] {
+        {"monster at the inner edge",
+         [] {
              monsterSlot(1).x = 78;
              monsterSlot(1).y = 1;
          }},
@@ -389,8 +390,7 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
     const GameImage old;
     playOn();
     fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp", "grvply.dat"}));
     EXPECT_EQ(loadGame(), 1);
     EXPECT_TRUE(old.isRunning());
@@ -399,8 +399,7 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
 TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     buildGame();
     fs::create_directories(fs::path(kLevelSaveFile) / "in the way");
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(directory.entries(), std::vector<std::string>{"grvlvl.dat"});
 
     // The level file moves first; when the player file then cannot, the old level comes back.
@@ -410,8 +409,7 @@ TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     fs::remove(kPlayerSaveFile);
     fs::create_directories(fs::path(kPlayerSaveFile) / "in the way");
     playOn();
-    saveGame();
-    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(fileBytes(kLevelSaveFile), oldLevel);
     EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
 }
@@ -437,6 +435,11 @@ TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
     dispatchCommand("R");
     EXPECT_EQ(messageHistory()[0], "Could not load save game.");
     EXPECT_TRUE(running.isRunning());
+
+    fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
+    dispatchCommand("W");
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp"}));
 }
 
 namespace {
@@ -479,11 +482,12 @@ int loggingGate(std::string_view call, std::string_view path) {
 
 // A run of save-file calls under the gate with the given cut.
 template <typename F>
-void gated(CallLog cut, F&& run) {
+int gated(CallLog cut, F&& run) {
     callLog = std::move(cut);
     setSaveCallGate(loggingGate);
-    run();
+    const int result = run();
     setSaveCallGate(nullptr);
+    return result;
 }
 
 // Runs the call in a child process cut as given; true when the child was killed.
@@ -525,7 +529,8 @@ public:
     DirectorySnapshot() : path_(fs::current_path().string() + "-snapshot") {
         fs::remove_all(path_);
         fs::create_directory(path_);
-        for (const auto& entry : fs::directory_iterator(".")) fs::create_hard_link(entry.path(), path_ / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator("."))
+            fs::create_hard_link(entry.path(), path_ / entry.path().filename());
     }
     ~DirectorySnapshot() {
         std::error_code ignored;
@@ -536,7 +541,8 @@ public:
 
     void putBack() const {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-        for (const auto& entry : fs::directory_iterator(path_)) fs::create_hard_link(entry.path(), entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(path_))
+            fs::create_hard_link(entry.path(), entry.path().filename());
     }
 
 private:
@@ -602,14 +608,10 @@ TEST_F(CutShortSaves, AFailedCallAtAnyStepLeavesOneWholePairAndTellsWhichTruthfu
         const std::vector<std::string> calls = callsOfASave(withOldPair);
         int refused = 0;
         for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
-            SCOPED_TRACE(::testing::Message() << (withOldPair ? "over an old pair" : "first save") << ", call "
-                                              << at << ": " << calls[static_cast<std::size_t>(at)]);
+            SCOPED_TRACE(::testing::Message() << (withOldPair ? "over an old pair" : "first save") << ", call " << at
+                                              << ": " << calls[static_cast<std::size_t>(at)]);
             startSave(withOldPair);
-            gated(failingAt(at), saveGame);
-            const bool saved = messageHistory()[0] == "Game saved.";
-            if (!saved) {
-                EXPECT_EQ(messageHistory()[0], "Could not save game.");
-            }
+            const bool saved = gated(failingAt(at), saveGame) == 1;
             if (at > commit) {
                 EXPECT_TRUE(saved) << "a save is done once it is committed";
             }
@@ -651,8 +653,7 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
             newGame->restore();
             player.coins = 777;
             const GameImage third;
-            saveGame();
-            EXPECT_EQ(messageHistory()[0], "Game saved.");
+            EXPECT_EQ(saveGame(), 1);
             resetRecords();
             EXPECT_EQ(loadGame(), 1);
             EXPECT_TRUE(third.isRunning());
@@ -667,8 +668,7 @@ TEST_F(CutShortSaves, ARefusedBackupKeepsTheOldPairByteForByte) {
         SCOPED_TRACE(refused);
         startSave(true);
         const DirectoryContents before = contents();
-        gated(failingEvery(refused), saveGame);
-        EXPECT_EQ(messageHistory()[0], "Could not save game.");
+        EXPECT_EQ(gated(failingEvery(refused), saveGame), 0);
         EXPECT_EQ(contents(), before);
         for (const std::string& call : callLog.calls) EXPECT_NE(call.rfind("rename", 0), 0u) << "renamed: " << call;
         expectLoaded(false, true);
@@ -683,8 +683,7 @@ TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
         return cut;
     };
     startSave(true);
-    gated(withoutLinks({}), saveGame);
-    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    EXPECT_EQ(gated(withoutLinks({}), saveGame), 1);
     const std::vector<std::string> calls = callLog.calls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "write grvlvl.dat.old"), calls.end()) << "the level was copied";
     expectLoaded(true, true);
@@ -692,8 +691,7 @@ TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
     for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
         SCOPED_TRACE(::testing::Message() << "call " << at << ": " << calls[static_cast<std::size_t>(at)]);
         startSave(true);
-        gated(withoutLinks(failingAt(at)), saveGame);
-        expectLoaded(messageHistory()[0] == "Game saved.", true);
+        expectLoaded(gated(withoutLinks(failingAt(at)), saveGame) == 1, true);
         // Killed there instead, with a backup perhaps half copied.
         startSave(true);
         const pid_t child = ::fork();

@@ -54,8 +54,8 @@ TEST(Golden, ScriptedGamesEndOnTheirRecordedScreens) {
         if (entry.path().extension() != ".keys") continue;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string script = readFile(entry.path());
-        const fs::path work = fs::temp_directory_path() / ("gravemire-golden-" + std::to_string(::getpid())) /
-                              entry.path().stem();
+        const fs::path work =
+            fs::temp_directory_path() / ("gravemire-golden-" + std::to_string(::getpid())) / entry.path().stem();
         fs::remove_all(work);
         const std::string screen = replay(entry.path(), seedOf(script), work);
         fs::path golden = entry.path();

@@ -9,17 +9,23 @@
 #include <sstream>
 
 TEST(KeyScript, NamedKeysCharactersTextAndRepeats) {
-    const KeyScript s = parseKeyScript("Up PgDn*2 < Q # a comment ends the line\n\"Conan\" Enter F1 F12 Close Space Hash Quote\n");
+    const KeyScript s =
+        parseKeyScript("Up PgDn*2 < Q # a comment ends the line\n\"Conan\" Enter F1 F12 Close Space Hash Quote\n");
     ASSERT_EQ(s.error, "");
-    const std::vector<std::string> expected{"\xFFH", "\xFFQ", "\xFFQ", "<", "Q", "C", "o", "n", "a", "n",
-                                            "\r", "\xFF;", "\xFFX", "\xFFk", " ", "#", "\""};
+    const std::vector<std::string> expected{"\xFFH", "\xFFQ", "\xFFQ", "<",     "Q",     "C", "o", "n", "a",
+                                            "n",     "\r",    "\xFF;", "\xFFX", "\xFFk", " ", "#", "\""};
     EXPECT_EQ(s.keys, expected);
 }
 
 TEST(KeyScript, MistakesAreReportedWithTheirLine) {
-    struct Case { const char* text; const char* error; };
-    for (const Case c : {Case{"Up\nUpp", "line 2: unknown key \"Upp\""}, Case{"\"open", "line 1: a quoted text has no closing quote"},
-                         Case{"Up*0", "line 1: bad repeat count in \"Up*0\""}, Case{"x*abc", "line 1: bad repeat count in \"x*abc\""}}) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case c :
+         {Case{"Up\nUpp", "line 2: unknown key \"Upp\""}, Case{"\"open", "line 1: a quoted text has no closing quote"},
+          Case{"Up*0", "line 1: bad repeat count in \"Up*0\""},
+          Case{"x*abc", "line 1: bad repeat count in \"x*abc\""}}) {
         const KeyScript s = parseKeyScript(c.text);
         EXPECT_EQ(s.error, c.error) << c.text;
         EXPECT_TRUE(s.keys.empty());
@@ -62,9 +68,7 @@ TEST(ScriptedRunner, RefusesBadArguments) {
     EXPECT_EQ(runRunner("--seed 1 --keys /nonexistent/keys.txt").status, 2);
 }
 
-TEST(ScriptedRunner, UsedUpScriptEndsCleanly) {
-    EXPECT_EQ(runRunner("--seed 3 --script 'S'").status, 0);
-}
+TEST(ScriptedRunner, UsedUpScriptEndsCleanly) { EXPECT_EQ(runRunner("--seed 3 --script 'S'").status, 0); }
 
 TEST(ScriptedRunner, WritesTheColoursOfTheScreenAsRuns) {
     const std::string path = std::string(::testing::TempDir()) + "gravemire-colors.txt";

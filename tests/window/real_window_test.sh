@@ -82,28 +82,25 @@ fail() {
     exit 1
 }
 
-as_root() {
-    if [[ $(id -u) -eq 0 ]]; then
-        "$@"
-    elif command -v sudo >/dev/null; then
-        sudo -n "$@"
-    else
-        return 1
+# Ends the test as skipped (status 77, the test's SKIP_RETURN_CODE), or as failed
+# where every tool should be there (GRAVEMIRE_REQUIRE_TEST_TOOLS, set by tools/test.sh).
+skip() {
+    if [[ -n ${GRAVEMIRE_REQUIRE_TEST_TOOLS:-} ]]; then
+        echo "FAIL real window test: $*"
+        exit 1
     fi
+    echo "SKIP real window test: $*"
+    exit 77
 }
 
-ensure_tools() {
-    local missing=()
-    command -v Xvfb >/dev/null || missing+=(xvfb)
-    command -v xdotool >/dev/null || missing+=(xdotool)
-    command -v xwininfo >/dev/null || missing+=(x11-utils)
-    command -v import >/dev/null || missing+=(imagemagick)
-    [[ ${#missing[@]} -eq 0 ]] && return 0
-    log "installing ${missing[*]}"
-    local install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}")
-    as_root "${install[@]}" >"$WORK/apt.log" 2>&1 ||
-        { as_root apt-get update -q >>"$WORK/apt.log" 2>&1 && as_root "${install[@]}" >>"$WORK/apt.log" 2>&1; } ||
-        { cat "$WORK/apt.log" >&2; fail "cannot install ${missing[*]} (needs root or password-less sudo)"; }
+# The X server and the X and ImageMagick tools the test drives and reads the window with.
+check_tools() {
+    local missing=() tool
+    for tool in Xvfb xdotool xwininfo xdpyinfo import convert compare; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    [[ ${#missing[@]} -eq 0 ]] ||
+        skip "${missing[*]} not installed (bash tools/setup-debian.sh installs xvfb, xdotool, x11-utils and imagemagick)"
 }
 
 # A screen of the given size (e.g. 1024x768). Xvfb chooses a free display
@@ -221,10 +218,6 @@ page_box() {
 # The window shows something other than black: the page reached the screen.
 # For a step where the game has drawn something (the start screen is black for now).
 expect_painted() {
-    if ! command -v import >/dev/null || ! command -v convert >/dev/null; then
-        log "painted check skipped: ImageMagick is not installed"
-        return 0
-    fi
     local max
     max=$(timeout 10 import -window "$WIN" png:- 2>/dev/null | convert png:- -format '%[fx:maxima]' info: 2>/dev/null)
     [[ -n $max ]] || fail "cannot capture the window"
@@ -283,7 +276,6 @@ scenario() {
 
 # Captures the window into a PNG file.
 capture() {
-    command -v import >/dev/null || fail "ImageMagick's import is needed to look at the window"
     timeout 10 import -window "$WIN" "$1" 2>/dev/null || fail "cannot capture the window"
 }
 
@@ -470,7 +462,7 @@ large_screen() {
     expect_exit 0
 }
 
-ensure_tools
+check_tools
 export SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 

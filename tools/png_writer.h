@@ -1,5 +1,5 @@
 #pragma once
-// Writes a page as a PNG file, for scripted runs and for looking at a screen.
+// Writes a page as a PNG file for the scripted runner, and the icons at build time.
 
 #include <cstdint>
 #include <span>

@@ -1,10 +1,10 @@
-#include "shell/sdl_keys.h"
+#include "shell/platform/sdl_keys.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "shell/cp437.h"
-#include "shell/screen.h"
+#include "shell/platform/cp437.h"
+#include "shell/platform/screen.h"
 
 namespace {
 
@@ -83,8 +83,7 @@ bool isFullscreenToggle(const SDL_Event& e) {
 std::string translateSdlEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: return std::string(key::Close);
-        case SDL_WINDOWEVENT:
-            return e.window.event == SDL_WINDOWEVENT_CLOSE ? std::string(key::Close) : std::string();
+        case SDL_WINDOWEVENT: return e.window.event == SDL_WINDOWEVENT_CLOSE ? std::string(key::Close) : std::string();
         case SDL_TEXTINPUT: return fromText(e.text.text);
         case SDL_KEYDOWN: {
             if (isAltEnter(e)) return "";

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "actions/targeting.h"
 #include "display/map_view.h"
 #include "shell/command_loop.h"
 #include "shell/startup.h"
@@ -78,7 +77,7 @@ protected:
     ShowingBackend shown;
 };
 
-const std::vector<std::string> kSteps = {std::string(key::Up),   std::string(key::Down), std::string(key::Left),
+const std::vector<std::string> kSteps = {std::string(key::Up),    std::string(key::Down), std::string(key::Left),
                                          std::string(key::Right), std::string(key::Home), std::string(key::End),
                                          std::string(key::PgUp),  std::string(key::PgDn)};
 
@@ -118,7 +117,8 @@ TEST_F(Presents, EveryChangedPixelReachesTheWindow) {
     // Random steps, with the screens that draw pixels one by one (the maps, the
     // health bars) and the ones that cover the map and give it back.
     std::mt19937 pick(2024);
-    const std::vector<std::string> others = {"x", " ", "?", " ", "p", " ", "H", "d", "s", "c", "i", std::string(key::Esc)};
+    const std::vector<std::string> others = {"x", " ", "?", " ", "p", " ",
+                                             "H", "d", "s", "c", "i", std::string(key::Esc)};
     for (int i = 0; i < 400; ++i) {
         if (pick() % 8 == 0) {
             const std::size_t at = pick() % (others.size() / 2) * 2;

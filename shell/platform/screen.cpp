@@ -1,4 +1,4 @@
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "shell/cp437.h"
-#include "shell/font.h"
+#include "shell/platform/cp437.h"
+#include "shell/platform/font.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/backend.h"
+#include "shell/platform/backend.h"
 
 struct TextCell {
     std::uint8_t glyph = ' ';

@@ -11,7 +11,3 @@ struct Settings {
 };
 
 extern Settings settings;
-
-// Everything that lives for the whole run back to its start-up state: both
-// records, the settings, the message history and the screen. Tests start here.
-void resetProgramState();

@@ -1,4 +1,4 @@
-#include "shell/cp437.h"
+#include "shell/platform/cp437.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 namespace {
 
 // 0x00 reads back as a space so text taken off the screen never holds a NUL.
+// clang-format off
 constexpr std::array<char16_t, 256> kUnicode = {
     // 0x00..0x1F: the pictures drawn in the control range
     u' ',    u'\u263A', u'\u263B', u'\u2665', u'\u2666', u'\u2663', u'\u2660', u'\u2022',
@@ -40,6 +41,7 @@ constexpr std::array<char16_t, 256> kUnicode = {
     u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',
 };
+// clang-format on
 
 struct CodeGlyph {
     char16_t codePoint;
@@ -72,15 +74,12 @@ constexpr auto kByCodePoint = [] {
 
 static_assert(kByCodePoint.front().codePoint != 0, "table size and contents disagree");
 static_assert(std::adjacent_find(kByCodePoint.begin(), kByCodePoint.end(),
-                                 [](const CodeGlyph& a, const CodeGlyph& b) {
-                                     return a.codePoint == b.codePoint;
-                                 }) == kByCodePoint.end(),
+                                 [](const CodeGlyph& a, const CodeGlyph& b) { return a.codePoint == b.codePoint; }) ==
+                  kByCodePoint.end(),
               "two glyphs claim one code point");
 
 void appendUtf8(std::string& out, char32_t cp) {
-    const auto byte = [&out](char32_t bits) {
-        out += static_cast<char>(static_cast<unsigned char>(bits));
-    };
+    const auto byte = [&out](char32_t bits) { out += static_cast<char>(static_cast<unsigned char>(bits)); };
     if (cp < 0x80) {
         byte(cp);
     } else if (cp < 0x800) {

@@ -1,11 +1,11 @@
-#include "shell/png_writer.h"
+#include "tools/png_writer.h"
 
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <vector>
 
-#include "shell/screen.h"
+#include "shell/platform/screen.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
         out.push_back(static_cast<std::uint8_t>(n >> 8));
         out.push_back(static_cast<std::uint8_t>(~n & 0xFF));
         out.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+                   raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
         pos += n;
     } while (pos < raw.size());
     std::uint32_t a = 1, b = 0;
@@ -63,7 +64,8 @@ std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
 }  // namespace
 
 bool writePng(const std::string& path, int width, int height, std::span<const std::uint32_t> pixels, bool alpha) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
         return false;
     const std::size_t channels = alpha ? 4 : 3;
     std::vector<std::uint8_t> raw;

@@ -11,8 +11,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "shell/backend.h"
+#include "shell/platform/backend.h"
 
 // What stopped the window from opening, as one line a player can act on.
 struct SdlError : std::runtime_error {
@@ -23,11 +24,17 @@ struct SdlError : std::runtime_error {
 // that fits in about 85 % of the display's usable area, and 1 when none does.
 int openingScale(int usableWidth, int usableHeight);
 
+// The window's icon: size pixels square, row by row as 0xAARRGGBB.
+struct WindowIcon {
+    int size = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 class SdlBackend : public Backend {
 public:
     // Throws SdlError when no display can show the window, or SDL or the window
     // cannot be started.
-    SdlBackend();
+    explicit SdlBackend(const WindowIcon& icon);
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
     ~SdlBackend() override = default;
@@ -48,7 +55,7 @@ private:
         Library& operator=(const Library&) = delete;
     };
 
-    void openWindow();
+    void openWindow(const WindowIcon& icon);
     void pumpEvents();
     void handle(const SDL_Event& e);
     void queueKeys(const std::string& keys);

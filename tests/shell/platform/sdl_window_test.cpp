@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/sdl_backend.h"
+#include "shell/platform/sdl_backend.h"
 
 namespace {
 

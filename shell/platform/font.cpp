@@ -1,4 +1,4 @@
-#include "shell/font.h"
+#include "shell/platform/font.h"
 
 #include <cstddef>
 
@@ -7,6 +7,7 @@ namespace {
 // Rows top to bottom, bit 7 leftmost. Letters use the first seven columns, capitals
 // stand on row 6 and descenders take row 7. The shades, lines and blocks
 // (0xB0..0xDF) are empty here: they are built below so they meet exactly across cells.
+// clang-format off
 constexpr std::array<GlyphRows, 256> kDrawn = {{
     {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},  // 0x00 blank
     {{0x3C, 0x42, 0xA5, 0x81, 0xA5, 0x99, 0x42, 0x3C}},  // 0x01 ☺ white smiling face
@@ -265,6 +266,7 @@ constexpr std::array<GlyphRows, 256> kDrawn = {{
     {{0x00, 0x7C, 0x7C, 0x7C, 0x7C, 0x7C, 0x00, 0x00}},  // 0xFE ■
     {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},  // 0xFF no-break space
 }};
+// clang-format on
 
 // A single line runs along this row and column; a double line sits one pixel either side.
 constexpr int kMid = 3;
@@ -338,9 +340,7 @@ struct Canvas {
 };
 
 constexpr int railCount(Line line) { return line == Line::Double ? 2 : 1; }
-constexpr int rail(Line line, int index) {
-    return line == Line::Double ? kMid - 1 + 2 * index : kMid;
-}
+constexpr int rail(Line line, int index) { return line == Line::Double ? kMid - 1 + 2 * index : kMid; }
 
 // Where a line of weight `self` stops on its way in from one edge, given the
 // lines it meets: at the middle when it carries on out the other side, at the

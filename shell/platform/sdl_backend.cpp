@@ -1,4 +1,4 @@
-#include "shell/sdl_backend.h"
+#include "shell/platform/sdl_backend.h"
 
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -8,10 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/cp437.h"
-#include "shell/icon.h"
-#include "shell/screen.h"
-#include "shell/sdl_keys.h"
+#include "shell/platform/cp437.h"
+#include "shell/platform/screen.h"
+#include "shell/platform/sdl_keys.h"
 
 namespace {
 
@@ -64,7 +63,8 @@ std::string windowDrivers() {
     }
     std::string named;
     if (isSet("DISPLAY")) named += "DISPLAY=" + shown("DISPLAY");
-    if (isSet("WAYLAND_DISPLAY")) named += (named.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + shown("WAYLAND_DISPLAY"));
+    if (isSet("WAYLAND_DISPLAY"))
+        named += (named.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + shown("WAYLAND_DISPLAY"));
     throw SdlError("no display to show the game window on: cannot connect to " + named +
                    " (is that display running, and may this user open windows on it?)");
 }
@@ -86,10 +86,10 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 // The page's pixels seen as an SDL surface, for SDL's own blitting.
 SurfacePtr pageSurface(const PagePixels& pixels) {
-    return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), kPageWidth,
-                                                         kPageHeight, 32, kPageWidth * kPixelBytes,
-                                                         SDL_PIXELFORMAT_RGB888),
-                      SDL_FreeSurface);
+    return SurfacePtr(
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels.data()), kPageWidth, kPageHeight, 32,
+                                           kPageWidth * kPixelBytes, SDL_PIXELFORMAT_RGB888),
+        SDL_FreeSurface);
 }
 
 // The descriptor of the window's X connection, or -1 on other systems.
@@ -138,7 +138,7 @@ SdlBackend::Library::Library() {
 
 SdlBackend::Library::~Library() { SDL_Quit(); }
 
-SdlBackend::SdlBackend() {
+SdlBackend::SdlBackend(const WindowIcon& icon) {
     // X11 hands changed boxes of its window surface to the server directly
     // (shared memory); SDL would otherwise route the surface through an OpenGL
     // texture and send the whole window on every present. Other systems keep
@@ -146,7 +146,7 @@ SdlBackend::SdlBackend() {
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Where SDL does scale the surface (a display with a content scale), it must not blur it.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    openWindow();
+    openWindow(icon);
     if (SDL_GetWindowSurface(window_.get()) == nullptr) fail("cannot draw into the game window");
     x11Connection_ = x11Descriptor(window_.get());
     SDL_StartTextInput();
@@ -164,32 +164,33 @@ int openingScale(int usableWidth, int usableHeight) {
 
 // Sizes are in the display's own units: where it reports a content scale the
 // drawable has more pixels than that, and the page is scaled to those pixels.
-void SdlBackend::openWindow() {
+void SdlBackend::openWindow(const WindowIcon& icon) {
     const int display = displayInUse();
     SDL_Rect usable{0, 0, kPageWidth, kPageHeight};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
     const int scale = openingScale(usable.w, usable.h);
     const int w = kPageWidth * scale;
     const int h = kPageHeight * scale;
-    const int x = usable.w >= w ? usable.x + (usable.w - w) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    const int y = usable.h >= h ? usable.y + (usable.h - h) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const int x =
+        usable.w >= w ? usable.x + (usable.w - w) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    const int y =
+        usable.h >= h ? usable.y + (usable.h - h) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     window_.reset(SDL_CreateWindow("", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) fail("cannot open the game window");
     SDL_SetWindowMinimumSize(window_.get(), kPageWidth, kPageHeight);
 
-    constexpr int kIconScale = 4;  // 64 pixels, a size every window system takes
-    std::vector<std::uint32_t> icon = iconPixels(kIconScale);
-    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize * kIconScale,
-                                                                kIconSize * kIconScale, 32,
-                                                                kIconSize * kIconScale * kPixelBytes,
-                                                                SDL_PIXELFORMAT_ARGB8888),
-                             SDL_FreeSurface);
+    if (icon.size < 1 ||
+        icon.pixels.size() != static_cast<std::size_t>(icon.size) * static_cast<std::size_t>(icon.size))
+        return;
+    // SDL copies the pixels into the window's icon and never writes through them.
+    const SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.pixels.data()), icon.size, icon.size, 32,
+                                           icon.size * kPixelBytes, SDL_PIXELFORMAT_ARGB8888),
+        SDL_FreeSurface);
     if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
 }
 
-void SdlBackend::setTitle(std::string_view title) {
-    SDL_SetWindowTitle(window_.get(), cp437ToUtf8(title).c_str());
-}
+void SdlBackend::setTitle(std::string_view title) { SDL_SetWindowTitle(window_.get(), cp437ToUtf8(title).c_str()); }
 
 std::string SdlBackend::pollKey() {
     if (keys_.empty()) pumpEvents();
@@ -279,8 +280,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     }
     switch (e.type) {
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                repaint();
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) repaint();
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET: repaint(); break;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/screen.h"
-#include "shell/sdl_keys.h"
+#include "shell/platform/screen.h"
+#include "shell/platform/sdl_keys.h"
 
 namespace {
 
@@ -56,10 +56,9 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class SdlKeyTranslation : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(SdlKeyTranslation, GivesTheGameKeyText) {
-    EXPECT_EQ(translateSdlEvent(GetParam().event), GetParam().expected);
-}
+TEST_P(SdlKeyTranslation, GivesTheGameKeyText) { EXPECT_EQ(translateSdlEvent(GetParam().event), GetParam().expected); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Typed, SdlKeyTranslation,
     testing::Values(KeyCase{"capital", textEvent("Q"), "Q"},
@@ -123,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"heldAltEnter", keyDown(SDLK_RETURN, KMOD_RALT, 1), ""},
                     KeyCase{"altKeypadEnter", keyDown(SDLK_KP_ENTER, KMOD_LALT), ""}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(SdlFullscreenToggle, OnlyAltEnterPressedOnce) {
     EXPECT_TRUE(isFullscreenToggle(keyDown(SDLK_RETURN, KMOD_LALT)));

@@ -31,7 +31,10 @@ TEST_F(Screen, LineEndGoesToColumnOneOfTheNextRow) {
 }
 
 TEST_F(Screen, NumbersPrintedDirectlyHaveALeadingSpaceUnlessNegative) {
-    struct Case { int value; const char* text; };
+    struct Case {
+        int value;
+        const char* text;
+    };
     for (const Case c : {Case{0, " 0"}, Case{15, " 15"}, Case{-3, "-3"}}) {
         locate(5, 1);
         print("      ");
@@ -69,7 +72,8 @@ TEST_F(Screen, HiddenPageIsShownOnlyWhenCopied) {
 
 TEST_F(Screen, ReadLineEchoesErasesAndIgnoresControlKeys) {
     keys.type("Cx");
-    keys.pushKeys({std::string(key::Backspace), "o", "\x01", std::string(key::Up), "n", "a", "n", "\x82", std::string(key::Enter)});
+    keys.pushKeys({std::string(key::Backspace), "o", "\x01", std::string(key::Up), "n", "a", "n", "\x82",
+                   std::string(key::Enter)});
     locate(55, 2);
     const std::string line = readLine("Name: ");
     EXPECT_EQ(line, "Conan\x82");
@@ -109,7 +113,8 @@ TEST_F(Screen, CopiedPagesStayIndependent) {
     setWorkPage(1);
     locate(1, 3);
     print("Y");
-    EXPECT_EQ(std::string(1, static_cast<char>(page(1).cells[0].glyph)) + static_cast<char>(page(1).cells[2].glyph), "XY");
+    EXPECT_EQ(std::string(1, static_cast<char>(page(1).cells[0].glyph)) + static_cast<char>(page(1).cells[2].glyph),
+              "XY");
     EXPECT_EQ(page(0).cells[2].glyph, 'a');
 
     // Clearing the copied-from page leaves the copy alone.

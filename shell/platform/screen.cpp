@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -72,11 +71,7 @@ Page& overwrittenWorkPage() {
     return buffer(s.work);
 }
 
-void fillPixels(Page& p, std::uint32_t color) {
-    // wmemset stores 32-bit words with the library's vector code.
-    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
-    std::wmemset(reinterpret_cast<wchar_t*>(p.pixels.data()), static_cast<wchar_t>(color), p.pixels.size());
-}
+void fillPixels(Page& p, std::uint32_t color) { p.pixels.fill(color); }
 
 void touch() {
     if (screen().work == screen().visible) screen().dirty = true;

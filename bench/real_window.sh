@@ -18,8 +18,9 @@ cd "$(dirname "$0")/.."
 GAME=$(realpath -- "${1:-build/gravemire}") || exit 2
 MOVES=${2:-300}
 readonly IDLE_SECONDS=5
-# The time the game's timer reads at its start, so every run seeds the same level.
-readonly GAME_CLOCK=${GAME_CLOCK:-3}
+# The time the game's clocks read at its start, so every run seeds the same level
+# (one whose hero lives through the walk).
+readonly GAME_CLOCK=${GAME_CLOCK:-2}
 [[ -x $GAME ]] || { echo "no game at $GAME: build it first (cmake --build build)" >&2; exit 2; }
 for tool in Xvfb xdotool xwininfo c++ pkg-config; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run bash tools/setup-debian.sh" >&2; exit 2; }

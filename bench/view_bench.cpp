@@ -14,10 +14,11 @@
 
 namespace {
 
-void useHeadlessScreen() {
+HeadlessBackend& useHeadlessScreen() {
     static HeadlessBackend backend;
     installBackend(&backend);
     resetScreen();
+    return backend;
 }
 
 // Three rows below the player in its room: in sight, a step away at most
@@ -148,5 +149,17 @@ void BM_MiniMap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MiniMap);
+
+// The "x" command: the full map drawn, a key, and the main screen back.
+void BM_FullMap(benchmark::State& state) {
+    HeadlessBackend& keys = useHeadlessScreen();
+    buildBusyLevel();
+    for (auto _ : state) {
+        keys.pushKey(" ");
+        showFullMap();
+        benchmark::DoNotOptimize(page(0).pixels.data());
+    }
+}
+BENCHMARK(BM_FullMap);
 
 }  // namespace

@@ -36,36 +36,6 @@ const MapLook* lookOfCode(int code) {
     return itemLook(code);
 }
 
-// inSight of every cell around the player, worked out once per render instead
-// of for each layer of each drawn cell. Beyond the vision radius nothing is in
-// sight, so only that square is walked.
-class SightSquare {
-public:
-    void survey() {
-        const int r = sightSquareRadius();
-        left_ = std::max(0, player.x - r);
-        right_ = std::min(kMapSize - 1, player.x + r);
-        top_ = std::max(0, player.y - r);
-        bottom_ = std::min(kMapSize - 1, player.y + r);
-        for (int x = left_; x <= right_; ++x)
-            for (int y = top_; y <= bottom_; ++y)
-                inSight_[static_cast<std::size_t>(cellIndex(x, y))] = lineOfSight(player.x, player.y, x, y) != 0;
-    }
-    bool holds(int x, int y) const {
-        return x >= left_ && x <= right_ && y >= top_ && y <= bottom_ &&
-               inSight_[static_cast<std::size_t>(cellIndex(x, y))];
-    }
-
-private:
-    int left_ = 0, right_ = -1, top_ = 0, bottom_ = -1;
-    std::array<bool, kGridCells> inSight_{};
-};
-
-SightSquare& sightSquare() {
-    static SightSquare square;
-    return square;
-}
-
 using Look = MapLook;
 
 // The topmost of the layers of one seen cell: tile, found trap, item, monster.
@@ -139,8 +109,6 @@ ViewGrid& viewGrid() {
 }
 
 void drawMapView() {
-    SightSquare& sight = sightSquare();
-    sight.survey();
     ViewGrid& grid = viewGrid();
     grid.clear();
     const int top = viewTop(player.y);
@@ -149,7 +117,7 @@ void drawMapView() {
         for (int r = 1; r <= kViewRows; ++r) {
             const int y = top + r - 1;
             if (level.seen[cellIndex(x, y)] != 1) continue;  // never seen: stays blank
-            grid.put(r, c, cellLook(x, y, sight.holds(x, y)));
+            grid.put(r, c, cellLook(x, y, inSight(x, y) != 0));
         }
     }
     grid.print();

@@ -30,6 +30,12 @@ constexpr std::array<Position, 8> kNoiseOrder{{
     {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
 }};
 
+// visionRadius limited to -1..80, for the loop over the square around the player.
+int sightSquareRadius() {
+    // Beyond the whole map a larger radius sees nothing more; below 0 nothing at all.
+    return std::clamp(visionRadius(), -1, kMapSize);
+}
+
 }  // namespace
 
 int blocksSight(int x, int y) {
@@ -45,11 +51,6 @@ int visionRadius() {
     int r = player.vision + player.visionMod;
     if (player.lightSlot.category == ItemCategory::Light) r += player.lightSlot.props[word::light::lightRadius];
     return r;
-}
-
-int sightSquareRadius() {
-    // Beyond the whole map a larger radius sees nothing more; below 0 nothing at all.
-    return std::clamp(visionRadius(), -1, kMapSize);
 }
 
 int inSight(int x, int y) {

@@ -33,8 +33,6 @@ bool walkLine(int x1, int y1, int x2, int y2, Visit&& visit) {
 int blocksSight(int x, int y);
 int lineOfSight(int x1, int y1, int x2, int y2);
 int visionRadius();
-// visionRadius limited to -1..80, for loops over the square around the player.
-int sightSquareRadius();
 int inSight(int x, int y);
 void updateVisibility();
 void burnLight();

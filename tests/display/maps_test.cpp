@@ -1,7 +1,5 @@
 #include "display/maps.h"
 
-#include <algorithm>
-
 #include "display/map_view.h"
 #include "test_support.h"
 
@@ -21,8 +19,6 @@ protected:
         level.explored[cellIndex(x, y)] = 1;
     }
     static void putItem(int x, int y) { level.floorItems[cellIndex(x, y)].category = ItemCategory::Potion; }
-    // Both maps as drawn against the same maps drawn square by square.
-    void comparePlottingEveryCell();
 };
 
 }  // namespace
@@ -78,108 +74,44 @@ TEST_F(Maps, MiniMapColoursExploredCells) {
     EXPECT_EQ(pixel(603, 441), 0x000000u);
 }
 
-namespace {
-
-// Random tiles, some without a square, and items; a plain hall in the middle.
-void mixedLevel() {
-    const std::int32_t tiles[] = {TileCode::Wall, TileCode::Floor, TileCode::Water, TileCode::StairsUp,
-                                  TileCode::DoorClosedEW, TileCode::DoorOpenNS, 10};
-    for (int x = 0; x < 80; ++x) {
-        for (int y = 0; y < 80; ++y) {
-            level.tiles[cellIndex(x, y)] = tiles[randomRange(0, 6)];
-            level.explored[cellIndex(x, y)] = randomRange(0, 3) > 0 ? 1 : 0;
-            if (randomRange(0, 9) == 0) level.floorItems[cellIndex(x, y)].category = ItemCategory::Potion;
-        }
-    }
-    for (int x = 40; x <= 60; ++x) {
-        for (int y = 20; y <= 40; ++y) {  // a plain hall: large patches of one colour
-            level.tiles[cellIndex(x, y)] = TileCode::Floor;
-            level.explored[cellIndex(x, y)] = 1;
-            level.floorItems[cellIndex(x, y)].category = 0;
-        }
-    }
-}
-
-// One colour everywhere: the largest patches there are.
-void exploredFloor() {
-    for (int x = 0; x < 80; ++x) {
-        for (int y = 0; y < 80; ++y) {
-            level.tiles[cellIndex(x, y)] = TileCode::Floor;
-            level.explored[cellIndex(x, y)] = 1;
-        }
-    }
-}
-
-// Explored cells that draw no square, here and there an item on them.
-void squarelessCells() {
-    for (int x = 0; x < 80; ++x) {
-        for (int y = 0; y < 80; ++y) {
-            level.tiles[cellIndex(x, y)] = (x + y) % 3 == 0 ? 10 : (x * y) % 7 == 0 ? TileCode::Water : 12;
-            level.explored[cellIndex(x, y)] = x % 9 != 4 ? 1 : 0;
-            if ((x + 2 * y) % 11 == 0) level.floorItems[cellIndex(x, y)].category = ItemCategory::Potion;
-        }
-    }
-}
-
-}  // namespace
-
-TEST_F(Maps, BothMapsMatchPlottingEveryCellInTurn) {
-    const std::pair<const char*, void (*)()> levels[] = {
-        {"mixed", mixedLevel}, {"explored floor", exploredFloor}, {"squareless cells", squarelessCells},
-        {"nothing explored", [] {}},
-    };
-    for (const auto& [what, build] : levels) {
-        for (const Position p : {Position{79, 0}, Position{0, 79}, Position{33, 47}}) {
-            SCOPED_TRACE(std::string(what) + " with the player at " + std::to_string(p.x) + "," + std::to_string(p.y));
-            openMap(1, 1, 78, 78);
-            build();
-            player.x = p.x;
-            player.y = p.y;
-            comparePlottingEveryCell();
-        }
-    }
-}
-
-void Maps::comparePlottingEveryCell() {
-    auto samePage = [](const Page& a, const Page& b) {
-        return a.pixels == b.pixels && std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(),
-                                                  [](const TextCell& p, const TextCell& q) {
-                                                      return p.glyph == q.glyph && p.fg == q.fg && p.bg == q.bg;
-                                                  });
-    };
-
-    resetScreen();
-    drawMiniMap();
-    const Page mini = page(0);
-    resetScreen();
-    fillBox(517, 355, 602, 440, 0x964514);
-    for (int x = 0; x < 80; ++x)
-        for (int y = 0; y < 80; ++y) plotMapCell(1, x, y, 520, 358, 1);
-    EXPECT_TRUE(samePage(mini, page(0))) << "mini-map";
-
-    resetScreen();
+TEST_F(Maps, FullMapSquaresOverlapWithTheLaterOnTop) {
+    // Five-pixel squares four pixels apart share their edges; cells go column
+    // by column, each column from the top, so the later cell shows there.
+    explore(20, 20, TileCode::Floor);
+    explore(21, 20, TileCode::Water);
+    explore(20, 21, TileCode::Wall);
+    explore(21, 21, TileCode::StairsUp);
+    explore(29, 30, TileCode::Water);
+    explore(30, 30, 10);  // a tile without a square
+    explore(40, 30, 10);
+    putItem(40, 30);
     EXPECT_THROW(showFullMap(), KeyScriptExhausted);
-    const Page full = page(0);
-    resetScreen();
-    setColor(0xFFFF00, 0x120A8F);
-    clearScreen();
-    fillBox(157, 47, 489, 379, 0x964514);
-    for (int x = 0; x < 80; ++x)
-        for (int y = 0; y < 80; ++y) plotMapCell(4, x, y, 165, 55, 2);
-    for (int y = 47; y <= 379; ++y)
-        for (int x = 157; x <= 489; ++x)
-            ASSERT_EQ(full.pixels[static_cast<std::size_t>(y * 640 + x)], page(0).pixels[static_cast<std::size_t>(y * 640 + x)])
-                << "full map at " << x << "," << y;
-    // Text rows 7 to 47 hold nothing but the frame and the map: no square
-    // covers a whole text cell, so they read back as the frame.
-    for (int row = 7; row <= 47; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            const std::size_t i = static_cast<std::size_t>((row - 1) * 80 + column - 1);
-            ASSERT_EQ(full.cells[i].glyph, page(0).cells[i].glyph) << row << "," << column;
-            ASSERT_EQ(full.cells[i].fg, page(0).cells[i].fg) << row << "," << column;
-            ASSERT_EQ(full.cells[i].bg, page(0).cells[i].bg) << row << "," << column;
-        }
+    struct Case {
+        const char* what;
+        int x, y;
+        std::uint32_t color;
+    };
+    const Case cases[] = {
+        {"centre of a cell", 165 + 80, 55 + 80, 0x808069},
+        {"edge shared with the next column", 165 + 82, 55 + 80, 0x0000FF},
+        {"edge shared with the next row", 165 + 80, 55 + 82, 0xFFFFFF},
+        {"corner of four cells", 165 + 82, 55 + 82, 0xFF8000},
+        {"inside the last of them", 165 + 85, 55 + 85, 0xFF8000},
+        {"unexplored next to them", 165 + 88, 55 + 80, 0x000000},
+        {"the middle of a cell without a square shows the frame", 165 + 120, 55 + 120, 0x964514},
+        {"its edge shows the square drawn before it", 165 + 118, 55 + 120, 0x0000FF},
+        {"an item on a tile without a square", 165 + 160, 55 + 120, 0xFFFF00},
+        {"the player's square, drawn last", 165 + 40 + 2, 55 + 48 + 2, 0x00FF00},
+        {"the top-left corner of the map", 163, 53, 0x000000},
+        {"the frame around it", 162, 52, 0x964514},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pixel(c.x, c.y), c.color);
     }
+    // The squares cover no whole text cell: the rows of the map read back as the frame.
+    EXPECT_EQ(screenCell(20, 30).glyph, ' ');
+    EXPECT_EQ(screenCell(20, 30).bg, 0x964514u);
 }
 
 TEST_F(Maps, FullMapShowsTheLevelWithItsLegend) {

@@ -25,10 +25,12 @@ constexpr int kTargetSlot = 1;
 constexpr int kLotsOfHitPoints = 1'000'000'000;
 
 // Slot 1 is the target; the others stand around the player, some within reach.
+// clang-format off
 constexpr std::array<Position, kMonsterSlots - 1> kOthers{{
     {39, 41}, {40, 41}, {43, 37}, {37, 43}, {44, 42}, {36, 40}, {40, 45},
     {45, 43}, {35, 34}, {38, 34}, {46, 38}, {34, 45}, {42, 46}, {45, 34},
 }};
+// clang-format on
 
 HeadlessBackend& headless() {
     static HeadlessBackend b;
@@ -39,7 +41,8 @@ HeadlessBackend& headless() {
 void buildLevel() {
     clearLevel();
     for (int x = 1; x <= 78; ++x)
-        for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = x % 6 == 0 && y % 6 == 0 ? TileCode::Wall : TileCode::Floor;
+        for (int y = 1; y <= 78; ++y)
+            level.tiles[cellIndex(x, y)] = x % 6 == 0 && y % 6 == 0 ? TileCode::Wall : TileCode::Floor;
     level.levelNumber = 25;
 }
 
@@ -129,7 +132,8 @@ BENCHMARK(BM_MeleeTurn25);
 void BM_ShotTurn25(benchmark::State& state) {
     prepareGame();
     player.rightHand = evaluatedWeapon(645, 7, 8);
-    constexpr std::array<std::string_view, 6> kAim{{key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter}};
+    constexpr std::array<std::string_view, 6> kAim{
+        {key::Right, key::Right, key::Right, key::Right, key::Right, key::Enter}};
     HeadlessBackend& keys = headless();
     int struck = 0, turns = 0;
     for (auto _ : state) {

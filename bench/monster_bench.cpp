@@ -20,10 +20,12 @@ constexpr Position kPlayerStart{40, 40};
 
 // Three already adjacent, the rest a few steps off on every side, each in sight
 // of both cells the player paces between.
+// clang-format off
 constexpr std::array<Position, kMonsterSlots> kMonsterStarts{{
     {41, 40}, {39, 41}, {40, 41}, {43, 37}, {37, 43}, {44, 40}, {36, 40}, {40, 45},
     {45, 43}, {35, 34}, {38, 34}, {46, 38}, {34, 45}, {42, 46}, {45, 34},
 }};
+// clang-format on
 
 HeadlessBackend& headless() {
     static HeadlessBackend b;
@@ -83,9 +85,7 @@ void resetPositions() {
 
 // The step as the game plays it (noise, light, view, wandering check, the
 // monster phase, the player's recovery), pacing between two floor cells.
-void playTurn() {
-    moveTo(kPlayerStart.x, player.y == kPlayerStart.y ? kPlayerStart.y - 1 : kPlayerStart.y);
-}
+void playTurn() { moveTo(kPlayerStart.x, player.y == kPlayerStart.y ? kPlayerStart.y - 1 : kPlayerStart.y); }
 
 // What the turns of both parities hold on average, counted on a copy of the
 // game before the timing starts: monsters that saw the player, and blows (each

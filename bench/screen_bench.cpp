@@ -54,5 +54,3 @@ void BM_GlyphRedraw(benchmark::State& state) {
 BENCHMARK(BM_GlyphRedraw);
 
 }  // namespace
-
-

@@ -135,7 +135,7 @@ void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
     player.*reward.found = 1;
     gainExperience(kQuestExperience);
     addHeld(player.*reward.rewarded, kQuestModifier);  // on top of whatever worn jewels add
-    item.category = ItemCategory::Empty;  // the rest of the record is left as it lay
+    item.category = ItemCategory::Empty;               // the rest of the record is left as it lay
 }
 
 void pickUpCoins(Item& item) {

@@ -26,9 +26,11 @@ constexpr std::array<NoisySlot, 5> kNoisySlots{{
 
 // Depth first in this order: the first path to reach a cell sets its value,
 // so the order decides the numbers monsters follow.
+// clang-format off
 constexpr std::array<Position, 8> kNoiseOrder{{
     {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1},
 }};
+// clang-format on
 
 // visionRadius limited to -1..80, for the loop over the square around the player.
 int sightSquareRadius() {
@@ -38,9 +40,7 @@ int sightSquareRadius() {
 
 }  // namespace
 
-int blocksSight(int x, int y) {
-    return isBarrier(level.tiles[cellIndex(x, y)]) ? 1 : 0;
-}
+int blocksSight(int x, int y) { return isBarrier(level.tiles[cellIndex(x, y)]) ? 1 : 0; }
 
 int lineOfSight(int x1, int y1, int x2, int y2) {
     // The start cell is tested and the end cell never is: a wall itself is visible.

@@ -19,7 +19,10 @@ bool walkLine(int x1, int y1, int x2, int y2, Visit&& visit) {
     for (int i = 1; i < steps; ++i) {
         if (!visit(x, y)) return false;
         if (error < 0) {
-            if (alongX) x += sx; else y += sy;
+            if (alongX)
+                x += sx;
+            else
+                y += sy;
             error += straightGain;
         } else {
             x += sx;

@@ -60,8 +60,8 @@ const char* benchClock() {
 bool inGame(const void* address) {
     Dl_info game{};
     Dl_info caller{};
-    return dladdr(reinterpret_cast<const void*>(getauxval(AT_PHDR)), &game) != 0 &&
-           dladdr(address, &caller) != 0 && caller.dli_fbase == game.dli_fbase;
+    return dladdr(reinterpret_cast<const void*>(getauxval(AT_PHDR)), &game) != 0 && dladdr(address, &caller) != 0 &&
+           caller.dli_fbase == game.dli_fbase;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "shell/platform/screen.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -216,9 +216,7 @@ void print(std::string_view text) {
     touch();
 }
 
-void printNumber(int value) {
-    print(value >= 0 ? " " + std::to_string(value) : std::to_string(value));
-}
+void printNumber(int value) { print(value >= 0 ? " " + std::to_string(value) : std::to_string(value)); }
 
 void drawLine(int x1, int y1, int x2, int y2, std::uint32_t color) {
     Page& p = workPage();
@@ -229,8 +227,14 @@ void drawLine(int x1, int y1, int x2, int y2, std::uint32_t color) {
         plot(p, x1, y1, color);
         if (x1 == x2 && y1 == y2) break;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
     }
     touch();
 }
@@ -346,8 +350,7 @@ void waitKey() {
 }
 
 void drainKeys() {
-    while (!inkey().empty()) {
-    }
+    while (!inkey().empty()) {}
 }
 
 std::string readKey() {

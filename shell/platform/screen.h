@@ -59,11 +59,11 @@ std::vector<PageRegion> changedRegions(const Page& before, const Page& after);
 int visiblePageIndex();
 int workPageIndex();
 
-std::string inkey();   // key text without waiting, "" when none
-void waitKey();        // blocks until a key is queued, does not take it
-void drainKeys();      // reads and discards keys until none is waiting
+std::string inkey();    // key text without waiting, "" when none
+void waitKey();         // blocks until a key is queued, does not take it
+void drainKeys();       // reads and discards keys until none is waiting
 std::string readKey();  // the next key, blocking until one is pressed
-void waitAnyKey();     // "press any key": blocks for a key, then discards all waiting
+void waitAnyKey();      // "press any key": blocks for a key, then discards all waiting
 void sleepMs(int ms);
 double timerSeconds();
 std::string readLine(std::string_view prompt);

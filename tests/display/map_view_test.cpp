@@ -57,8 +57,8 @@ TEST_F(MapView, ViewOffsetKeepsThePlayerNearTheMiddle) {
         int py, top, row;
     };
     const Case cases[] = {
-        {30, 8, 23}, {31, 10, 22}, {5, 0, 6}, {78, 36, 43}, {0, 0, 1},
-        {22, 0, 23}, {23, 2, 22}, {58, 36, 23}, {59, 36, 24}, {79, 36, 44},
+        {30, 8, 23}, {31, 10, 22}, {5, 0, 6},    {78, 36, 43}, {0, 0, 1},
+        {22, 0, 23}, {23, 2, 22},  {58, 36, 23}, {59, 36, 24}, {79, 36, 44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.py);
@@ -74,6 +74,7 @@ TEST_F(MapView, PlayerColourFollowsHealth) {
         int hp, max;
         std::uint32_t color;
     };
+    // clang-format off
     const Case cases[] = {
         {37, 50, 0x00FF00},  // 0.74 as a float lies just above 0.74
         {36, 50, 0xFFFF00}, {26, 50, 0xFFFF00}, {25, 50, 0xFF0000}, {50, 50, 0x00FF00},
@@ -87,6 +88,7 @@ TEST_F(MapView, PlayerColourFollowsHealth) {
         {16'777'218, 33'554'434, 0xFF0000},
         {2'147'483'647, 2'147'483'647, 0x00FF00},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hp) + "/" + std::to_string(c.max));
         EXPECT_EQ(playerColor(c.hp, c.max), c.color);
@@ -158,7 +160,8 @@ TEST_F(MapView, LayersOfSeenCellsInAndOutOfSight) {
 
 TEST_F(MapView, InSightColoursMatchInSightEverywhere) {
     for (int x = 1; x <= 78; ++x)
-        for (int y = 1; y <= 78; ++y) level.tiles[cellIndex(x, y)] = randomRange(1, 3) == 1 ? TileCode::Wall : TileCode::Floor;
+        for (int y = 1; y <= 78; ++y)
+            level.tiles[cellIndex(x, y)] = randomRange(1, 3) == 1 ? TileCode::Wall : TileCode::Floor;
     for (int i = 0; i < kGridCells; ++i) level.seen[i] = 1;
     for (const int radius : {-2'147'483'647 - 1, -1, 0, 2, 6, 90, 2'147'483'647}) {
         SCOPED_TRACE(radius);
@@ -185,14 +188,14 @@ TEST_F(MapView, GlyphAndColourTables) {
         std::uint32_t color;
     };
     const Case cases[] = {
-        {1, 0xB2, 0xD2B48C},    {2, 0xB2, 0xD2B48C},    {3, 0xF9, 0xFFFFFF},    {4, 0xAE, 0xFFFF00},
-        {5, 0xAF, 0xFFFF00},    {6, 0xCD, 0xCD853F},    {7, 0xBA, 0xCD853F},    {8, 0x60, 0xCD853F},
-        {9, 0x60, 0xCD853F},    {11, 0xB2, 0x0000FF},   {104, 0x93, 0xFFD700},  {105, 0x93, 0xFFD700},
-        {208, 0x99, 0xFF4500},  {308, 0xEB, 0x2F4F4F},  {401, 0x94, 0xE33638},  {408, 0x94, 0xFF4500},
-        {603, 0xF4, 0xB8860B},  {604, 0xF5, 0xB8860B},  {618, 0xF5, 0xB8860B},  {619, 0x9F, 0xB8860B},
-        {641, 0xA8, 0xB8860B},  {642, 0xF7, 0xB8860B},  {646, 0xED, 0xB8860B},  {647, 0xE6, 0xB8860B},
-        {649, 0xE6, 0xB8860B},  {707, 0xE1, 0x668014},  {51, 0xE8, 0xFFFF00},   {73, 0xA7, 0xF4A460},
-        {807, 0xE5, 0x6EFF70},  {1022, 0xEE, 0x964514}, {901, 0xEA, 0xFFD700},  {906, 0xE9, 0xFAEBD7},
+        {1, 0xB2, 0xD2B48C},   {2, 0xB2, 0xD2B48C},    {3, 0xF9, 0xFFFFFF},   {4, 0xAE, 0xFFFF00},
+        {5, 0xAF, 0xFFFF00},   {6, 0xCD, 0xCD853F},    {7, 0xBA, 0xCD853F},   {8, 0x60, 0xCD853F},
+        {9, 0x60, 0xCD853F},   {11, 0xB2, 0x0000FF},   {104, 0x93, 0xFFD700}, {105, 0x93, 0xFFD700},
+        {208, 0x99, 0xFF4500}, {308, 0xEB, 0x2F4F4F},  {401, 0x94, 0xE33638}, {408, 0x94, 0xFF4500},
+        {603, 0xF4, 0xB8860B}, {604, 0xF5, 0xB8860B},  {618, 0xF5, 0xB8860B}, {619, 0x9F, 0xB8860B},
+        {641, 0xA8, 0xB8860B}, {642, 0xF7, 0xB8860B},  {646, 0xED, 0xB8860B}, {647, 0xE6, 0xB8860B},
+        {649, 0xE6, 0xB8860B}, {707, 0xE1, 0x668014},  {51, 0xE8, 0xFFFF00},  {73, 0xA7, 0xF4A460},
+        {807, 0xE5, 0x6EFF70}, {1022, 0xEE, 0x964514}, {901, 0xEA, 0xFFD700}, {906, 0xE9, 0xFAEBD7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -243,8 +246,13 @@ TEST_F(MapView, MessagesOfARenderComeInDrawingOrder) {
     place(20, 30, ItemCategory::Supply, 103, "Bread");
     refreshView();
     const std::array<std::string, 7> expected{
-        "Bread",          "Unknown tile: 0", "Unknown mon tile: 2053", "Unknown tile: 309",
-        "Unknown tile: 10", "Unknown tile: 650", "Unknown tile: 12",
+        "Bread",
+        "Unknown tile: 0",
+        "Unknown mon tile: 2053",
+        "Unknown tile: 309",
+        "Unknown tile: 10",
+        "Unknown tile: 650",
+        "Unknown tile: 12",
     };
     for (std::size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(messageHistory()[n], expected[n]) << "entry " << n + 1;
 }
@@ -385,7 +393,12 @@ TEST_F(MissileFlight, ShowsTheLineCellByCell) {
     };
     const Case cases[] = {
         {"flat", {20, 20}, {26, 22}, {}, 0, {{20, 20}, {21, 20}, {22, 21}, {23, 21}, {24, 21}, {25, 22}}},
-        {"flat, the other way", {26, 22}, {20, 20}, {}, 0, {{26, 22}, {25, 22}, {24, 21}, {23, 21}, {22, 21}, {21, 20}}},
+        {"flat, the other way",
+         {26, 22},
+         {20, 20},
+         {},
+         0,
+         {{26, 22}, {25, 22}, {24, 21}, {23, 21}, {22, 21}, {21, 20}}},
         {"steep", {20, 20}, {22, 27}, {}, 0, {{20, 20}, {20, 21}, {21, 22}, {21, 23}, {21, 24}, {21, 25}, {22, 26}}},
         {"diagonal", {20, 20}, {16, 16}, {}, 0, {{20, 20}, {19, 19}, {18, 18}, {17, 17}}},
         {"a wall on the way", {20, 20}, {28, 20}, {{24, 20}}, TileCode::Wall, {{20, 20}, {21, 20}, {22, 20}, {23, 20}}},

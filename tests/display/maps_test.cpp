@@ -119,7 +119,7 @@ TEST_F(Maps, FullMapShowsTheLevelWithItsLegend) {
     explore(20, 20, TileCode::Floor);
     explore(21, 20, TileCode::Water);
     putItem(21, 20);
-    putItem(22, 20);  // not explored: no square
+    putItem(22, 20);                                  // not explored: no square
     EXPECT_THROW(showFullMap(), KeyScriptExhausted);  // stopped while it waits for a key
 
     const std::string title = "Current Map of Dungeon Level 7";
@@ -128,8 +128,8 @@ TEST_F(Maps, FullMapShowsTheLevelWithItsLegend) {
     EXPECT_EQ(screenCell(2, 25).bg, 0x120A8Fu);
     EXPECT_EQ(screenRow(55).substr(34, 10), "Map Legend");
     EXPECT_EQ(screenCell(55, 35).fg, 0xFFFFFFu);
-    EXPECT_EQ(screenRow(57).substr(0, 62),
-              "                   Floor Water Wall Door Stairs Items Player  ") << "and then blank";
+    EXPECT_EQ(screenRow(57).substr(0, 62), "                   Floor Water Wall Door Stairs Items Player  ")
+        << "and then blank";
     const std::pair<int, std::uint32_t> words[] = {{20, 0x808069}, {26, 0x0000FF}, {32, 0xFFFFFF}, {37, 0xD2B48C},
                                                    {42, 0xFF8000}, {49, 0xFFFF00}, {55, 0x00FF00}};
     for (const auto& [column, color] : words) {
@@ -140,11 +140,11 @@ TEST_F(Maps, FullMapShowsTheLevelWithItsLegend) {
     EXPECT_EQ(pixel(0, 0), 0x120A8Fu);
     EXPECT_EQ(pixel(157, 47), 0x964514u);
     EXPECT_EQ(pixel(489, 379), 0x964514u);
-    EXPECT_EQ(pixel(165 + 80, 55 + 80), 0x808069u);       // centre of (20, 20)
+    EXPECT_EQ(pixel(165 + 80, 55 + 80), 0x808069u);          // centre of (20, 20)
     EXPECT_EQ(pixel(165 + 80 - 2, 55 + 80 - 2), 0x808069u);  // its corner
-    EXPECT_EQ(pixel(165 + 84, 55 + 80), 0xFFFF00u);       // the item on the water
-    EXPECT_EQ(pixel(165 + 88, 55 + 80), 0x000000u);       // an item on unexplored ground
-    EXPECT_EQ(pixel(165 + 40, 55 + 48), 0x00FF00u);       // the player
+    EXPECT_EQ(pixel(165 + 84, 55 + 80), 0xFFFF00u);          // the item on the water
+    EXPECT_EQ(pixel(165 + 88, 55 + 80), 0x000000u);          // an item on unexplored ground
+    EXPECT_EQ(pixel(165 + 40, 55 + 48), 0x00FF00u);          // the player
     EXPECT_EQ(pixel(165 + 40 + 2, 55 + 48 + 2), 0x00FF00u);
 }
 

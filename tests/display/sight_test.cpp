@@ -64,8 +64,8 @@ TEST_F(Sight, LineOfSightTestsTheStartCellButNeverTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::int32_t blocker : {TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS,
-                                           TileCode::DoorClosedEW}) {
+        for (const std::int32_t blocker :
+             {TileCode::Wall, TileCode::SecretWall, TileCode::DoorClosedNS, TileCode::DoorClosedEW}) {
             tile(c.wall.x, c.wall.y) = blocker;
             EXPECT_EQ(lineOfSight(c.from.x, c.from.y, c.to.x, c.to.y), c.expected) << "tile " << blocker;
         }
@@ -212,11 +212,12 @@ TEST_F(Sight, NoiseStrengthAddsWhatIsWornAndCarried) {
         {"empty pack, nothing worn", [] {}, 0, 8},
         {"base adds", [] {}, 4, 12},
         {"ale in the pack", [] { player.inventory[3] = itemOf(ItemCategory::Supply, word::supply::weight, 2); }, 0, 10},
-        {"meat weighs nothing", [] { player.inventory[0] = itemOf(ItemCategory::Supply, word::supply::weight, 0); }, 0, 8},
-        {"last pack slot counts",
-         [] { player.inventory[25] = itemOf(ItemCategory::Scroll, word::scroll::weight, 1); }, 0, 9},
-        {"slot 26 does not",
-         [] { player.inventory[26] = itemOf(ItemCategory::Scroll, word::scroll::weight, 1); }, 0, 8},
+        {"meat weighs nothing", [] { player.inventory[0] = itemOf(ItemCategory::Supply, word::supply::weight, 0); }, 0,
+         8},
+        {"last pack slot counts", [] { player.inventory[25] = itemOf(ItemCategory::Scroll, word::scroll::weight, 1); },
+         0, 9},
+        {"slot 26 does not", [] { player.inventory[26] = itemOf(ItemCategory::Scroll, word::scroll::weight, 1); }, 0,
+         8},
         {"worn armor", [] { player.armor = itemOf(ItemCategory::Armor, word::armor::weight, 5); }, 0, 13},
         {"shield in either hand",
          [] {
@@ -279,7 +280,7 @@ void spreadByTheRules(std::array<double, kGridCells>& field, int x, int y, int s
 }  // namespace
 
 TEST_F(Sight, NoiseMatchesTheRecursiveFloodOnRandomMaps) {
-    const std::int32_t tiles[] = {TileCode::Wall, TileCode::Floor, TileCode::Floor, TileCode::Floor,
+    const std::int32_t tiles[] = {TileCode::Wall,  TileCode::Floor,        TileCode::Floor,      TileCode::Floor,
                                   TileCode::Water, TileCode::DoorClosedNS, TileCode::DoorOpenEW, TileCode::SecretWall};
     for (int trial = 0; trial < 200; ++trial) {
         SCOPED_TRACE(trial);
@@ -296,6 +297,7 @@ TEST_F(Sight, NoiseMatchesTheRecursiveFloodOnRandomMaps) {
         std::array<double, kGridCells> expected{};
         spreadByTheRules(expected, from.x, from.y, strength);
         makeNoise(from.x, from.y, strength);
-        for (int i = 0; i < kGridCells; ++i) ASSERT_EQ(level.noise[i], expected[i]) << "cell " << i / 81 << "," << i % 81;
+        for (int i = 0; i < kGridCells; ++i)
+            ASSERT_EQ(level.noise[i], expected[i]) << "cell " << i / 81 << "," << i % 81;
     }
 }

@@ -22,6 +22,11 @@ namespace {
 
 bool holdsItem(const Item& item) { return item.category > 0; }
 
+// The ring and neck slots, where an evaluated jewel's bonus is in effect.
+bool isJewelSlot(const Item& item) {
+    return &item == &player.ringRight || &item == &player.ringLeft || &item == &player.neck;
+}
+
 bool isTwoHanded(const Item& item) {
     return item.category == ItemCategory::Weapon && item.props[word::weapon::hands] == 2;
 }
@@ -328,10 +333,6 @@ Item& equipmentSlot(int slot) {
 
 bool isJewel(const Item& item) {
     return item.category == ItemCategory::Necklace || item.category == ItemCategory::Ring;
-}
-
-bool isJewelSlot(const Item& item) {
-    return &item == &player.ringRight || &item == &player.ringLeft || &item == &player.neck;
 }
 
 bool jewelBonusInEffect(const Item& item) {

@@ -8,8 +8,6 @@
 Item& equipmentSlot(int slot);
 
 bool isJewel(const Item& item);
-// The ring and neck slots, where an evaluated jewel's bonus is in effect.
-bool isJewelSlot(const Item& item);
 // Whether the item's bonus counts now: an evaluated jewel in a jewel slot.
 bool jewelBonusInEffect(const Item& item);
 

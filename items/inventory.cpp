@@ -174,7 +174,7 @@ void evaluateSlot(int slot) {
     if (isEvaluated(item) != 0) return;
     evaluateItem(item);
     // A worn jewel starts to count the moment it is known.
-    if (isJewelSlot(item) && isEvaluated(item) != 0) applyJewelBonus(item);
+    if (jewelBonusInEffect(item)) applyJewelBonus(item);
 }
 
 void examineSlot(int slot) { examineItem(equipmentSlot(slot)); }

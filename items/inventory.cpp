@@ -196,10 +196,6 @@ void removeSlot(int slot) {
     removeItem(slot, player.inventory[free]);
 }
 
-void quaffPackRecord(Item& item) {
-    if (item.category == ItemCategory::Potion || item.category == ItemCategory::Supply) quaffOrEat(item);
-}
-
 struct InventoryAction {
     std::string_view key;  // in capitals
     std::string_view prompt;
@@ -214,7 +210,7 @@ constexpr std::array<InventoryAction, 7> kInventoryActions{{
     {"D", "Enter inventory item to drop.", dropPackRecord, dropSlot},
     {"R", "Enter inventory item to read.", readPackRecord, nullptr},
     {"M", "Enter inventory item to remove.", nullptr, removeSlot},
-    {"Q", "Enter inventory item to quaff/eat.", quaffPackRecord, nullptr},
+    {"Q", "Enter inventory item to quaff/eat.", quaffOrEat, nullptr},
 }};
 
 void runAction(const InventoryAction& action) {

@@ -13,6 +13,7 @@
 #include "display/pictures.h"
 #include "items/catalog.h"
 #include "items/describe.h"
+#include "items/inventory.h"
 #include "monsters/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -38,13 +39,8 @@ void putInto(Item& slot, Item& item) {
     clearItem(item);
 }
 
-// A cursed item shows itself as soon as it is put on.
-void revealCurse(Item& worn, int cursedWord, int evaluatedWord) {
-    if (worn.props[cursedWord] == 1) worn.props[evaluatedWord] = 1;
-}
-
 void settleJewel(Item& slot) {
-    revealCurse(slot, word::jewel::cursed, word::jewel::evaluated);
+    revealCurse(slot);
     if (jewelBonusInEffect(slot)) applyJewelBonus(slot);
 }
 
@@ -99,14 +95,14 @@ void wearWand(Item& item) { wieldInFreeHand(item, "No free hands to wield wand."
 void wearWeapon(Item& item) {
     if (!strongEnough(item, word::weapon::strengthNeeded, "Not enough strength to wield weapon.")) return;
     if (Item* hand = wieldInFreeHand(item, "No free hands to wield weapon.")) {
-        revealCurse(*hand, word::weapon::cursed, word::weapon::evaluated);
+        revealCurse(*hand);
     }
 }
 
 void wearShield(Item& item) {
     if (!strongEnough(item, word::shield::strengthNeeded, "Not enough strength to wield shield.")) return;
     if (Item* hand = wieldInFreeHand(item, "No free hands to wield shield.")) {
-        revealCurse(*hand, word::shield::cursed, word::shield::evaluated);
+        revealCurse(*hand);
     }
 }
 
@@ -121,7 +117,7 @@ void wearArmor(Item& item) {
         showNotice("Cannot remove cursed armor.");
         return;
     }
-    revealCurse(armor, word::armor::cursed, word::armor::evaluated);
+    revealCurse(armor);
 }
 
 void wearLight(Item& item) {
@@ -137,7 +133,7 @@ struct WearRule {
     void (*wear)(Item&);
 };
 
-// Supplies, potions, ammunition and scrolls are not worn; nothing is said.
+// Supplies, potions, ammunition and scrolls are not worn nor taken off; nothing is said.
 constexpr std::array<WearRule, 7> kWearRules{{
     {ItemCategory::Necklace, wearNecklace},
     {ItemCategory::Ring, wearRing},
@@ -146,23 +142,6 @@ constexpr std::array<WearRule, 7> kWearRules{{
     {ItemCategory::Armor, wearArmor},
     {ItemCategory::Light, wearLight},
     {ItemCategory::Shield, wearShield},
-}};
-
-constexpr int kNoCurse = -1;
-
-struct RemoveRule {
-    std::int32_t category;
-    int cursedWord;  // kNoCurse: such items are never cursed
-};
-
-constexpr std::array<RemoveRule, 7> kRemoveRules{{
-    {ItemCategory::Necklace, word::jewel::cursed},
-    {ItemCategory::Ring, word::jewel::cursed},
-    {ItemCategory::Weapon, word::weapon::cursed},
-    {ItemCategory::Armor, word::armor::cursed},
-    {ItemCategory::Shield, word::shield::cursed},
-    {ItemCategory::Wand, kNoCurse},
-    {ItemCategory::Light, kNoCurse},
 }};
 
 void changeJewelBonus(const Item& item, int sign) {
@@ -202,17 +181,16 @@ void negateShield(Item& item) { negateProtection(item, catalog::kShieldWords); }
 
 struct UncurseRule {
     std::int32_t category;
-    int cursedWord;
     void (*negateCurse)(Item&);  // turns the curse's values around
 };
 
 constexpr std::array<UncurseRule, 6> kUncurseRules{{
-    {ItemCategory::Necklace, word::jewel::cursed, negateJewel},
-    {ItemCategory::Potion, word::potion::cursed, negatePotion},
-    {ItemCategory::Ring, word::jewel::cursed, negateJewel},
-    {ItemCategory::Weapon, word::weapon::cursed, negateWeapon},
-    {ItemCategory::Armor, word::armor::cursed, negateArmor},
-    {ItemCategory::Shield, word::shield::cursed, negateShield},
+    {ItemCategory::Necklace, negateJewel},
+    {ItemCategory::Potion, negatePotion},
+    {ItemCategory::Ring, negateJewel},
+    {ItemCategory::Weapon, negateWeapon},
+    {ItemCategory::Armor, negateArmor},
+    {ItemCategory::Shield, negateShield},
 }};
 
 // ---- scrolls ----
@@ -354,9 +332,8 @@ void wearItem(Item& item) {
 
 void removeItem(int slot, Item& freeRecord) {
     Item& worn = equipmentSlot(slot);
-    const RemoveRule* rule = rowWhere(kRemoveRules, &RemoveRule::category, worn.category);
-    if (rule == nullptr) return;
-    if (rule->cursedWord != kNoCurse && worn.props[rule->cursedWord] == 1) {
+    if (rowWhere(kWearRules, &WearRule::category, worn.category) == nullptr) return;
+    if (isCursed(worn)) {
         showNotice("Item is cursed and cannot be removed.");
         return;
     }
@@ -380,8 +357,8 @@ void liftCurses() {
 
 void uncurseItem(Item& item) {
     const UncurseRule* rule = rowWhere(kUncurseRules, &UncurseRule::category, item.category);
-    if (rule == nullptr || item.props[rule->cursedWord] != 1) return;
-    item.props[rule->cursedWord] = 0;
+    if (rule == nullptr || !isCursed(item)) return;
+    item.props[cursedWord(item.category)] = 0;
     rule->negateCurse(item);
 }
 

@@ -225,32 +225,30 @@ void applyScroll(const Item& scroll) {
 
 // ---- potions and food ----
 
-constexpr std::int32_t kNoCeiling = std::numeric_limits<std::int32_t>::max();
-
 struct PotionRule {
     std::int32_t effect;
-    PlayerValue attribute;
-    std::int32_t highest;
-    void (*afterRise)();  // the skill growth a rise brings, nullptr: none
-    bool partOfMaxHitPoints;
+    int attribute;          // attribute:: index
+    bool afterEveryChange;  // its afterRaise follows a fall too, not only a rise
 };
 
-// No potion lowers an attribute below 1.
+// Strength and endurance count in the maximum hit points, recomputed after a
+// fall too; the others grow their skills on a rise alone.
 constexpr std::array<PotionRule, 6> kPotionRules{{
-    {PotionEffect::Strength, &Player::strength, kNoCeiling, nullptr, true},
-    {PotionEffect::Endurance, &Player::endurance, kNoCeiling, nullptr, true},
-    {PotionEffect::Dexterity, &Player::dexterity, kNoCeiling, raiseDexteritySkills, false},
-    {PotionEffect::Agility, &Player::agility, kNoCeiling, raiseAgilitySkills, false},
-    {PotionEffect::Intelligence, &Player::intelligence, kNoCeiling, raiseIntelligenceSkills, false},
-    {PotionEffect::Vision, &Player::vision, kAttributes[attribute::vision].upperLimit, nullptr, false},
+    {PotionEffect::Strength, attribute::strength, true},
+    {PotionEffect::Endurance, attribute::endurance, true},
+    {PotionEffect::Dexterity, attribute::dexterity, false},
+    {PotionEffect::Agility, attribute::agility, false},
+    {PotionEffect::Intelligence, attribute::intelligence, false},
+    {PotionEffect::Vision, attribute::vision, false},
 }};
 
+// No potion lowers an attribute below 1.
 void changeAttribute(const PotionRule& rule, std::int32_t modifier) {
-    std::int32_t& value = player.*rule.attribute;
+    const AttributeRow& row = kAttributes[static_cast<std::size_t>(rule.attribute)];
+    std::int32_t& value = player.*row.field;
     addHeld(value, modifier);
-    if (modifier > 0 && rule.afterRise != nullptr) rule.afterRise();
-    value = std::clamp(value, 1, rule.highest);
-    if (rule.partOfMaxHitPoints) recomputeMaxHitPoints();
+    value = std::clamp(value, 1, row.upperLimit != 0 ? row.upperLimit : std::numeric_limits<std::int32_t>::max());
+    if (row.afterRaise != nullptr && (modifier > 0 || rule.afterEveryChange)) row.afterRaise();
 }
 
 // A cursed health potion can kill.

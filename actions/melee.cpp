@@ -46,7 +46,7 @@ void weaponBlow(int slot, const Item& weapon, int& toHit) {
 }
 
 void bareHandedBlow(int slot) {
-    const int toHit = heldToInt32(roundTenthsPlus(player.meleeCombat, wide(player.meleeCombatMod) + player.toHitMod));
+    const int toHit = roundedSkillScore(player.meleeCombat, wide(player.meleeCombatMod) + player.toHitMod);
     // No lower limit: a strongly negative damage modifier is applied as it is.
     const int damage = heldToInt32(roundTenthsPlus(strengthSum(), player.damageMod));
     blow(slot, toHit, damage, 0);
@@ -119,7 +119,7 @@ int weaponSkillBonus(int skill) {
     if (weaponSkill == nullptr) return 0;
     const SkillRow& row = *rowWhere(kSkills, &SkillRow::field, weaponSkill->skill);
     const std::int32_t attributeMod = player.*kAttributes[static_cast<std::size_t>(row.base)].modifier;
-    return heldToInt32(roundTenthsPlus(player.*row.field, wide(player.*row.modifier) + attributeMod));
+    return roundedSkillScore(player.*row.field, wide(player.*row.modifier) + attributeMod);
 }
 
 int playerToHit(const Item& weapon) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/pictures.h"
@@ -94,7 +95,7 @@ int playerDefense(int magical) {
     std::int64_t v = roundTenthsPlus(player.agility, wide(player.agilityMod) + player.defenseMod);
     if (magic) v += player.magicDefenseMod;
     // The same tenth of combat awareness is both the chance and the gain.
-    const int awareness = heldToInt32(roundTenthsPlus(player.combatAwareness, player.combatAwarenessMod));
+    const int awareness = roundedSkillScore(player.combatAwareness, player.combatAwarenessMod);
     if (percentChance(awareness) != 0) v = roundTenthsPlus(player.combatAwareness, v + player.combatAwarenessMod);
     v += wornDefense(kArmorSlot, magic);
     if (player.dodging != 0) v += kDodgingDefense;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr Position kNoTarget{-1, -1};
 constexpr std::uint32_t kCursorColor = 0xFF0000;
-constexpr int kViewRows = 44;
 constexpr std::string_view kAimPrompt = "Move cursor to target, press enter or esc.";
 
 // A key moves the map target one step and the cursor one cell, the cursor

@@ -25,7 +25,7 @@ constexpr std::uint32_t kRememberedTile = 0x2F4F4F, kRememberedItem = 0xC0C0C0, 
 constexpr char kPlayerGlyph = '\x01', kFoundTrapGlyph = '\xFF', kRememberedItemGlyph = '?';
 constexpr char kUnknownGlyph = '\x01';
 
-constexpr int kViewRows = 44, kViewColumns = 80;
+constexpr int kViewColumns = 80;
 constexpr std::uint32_t kMissileColor = 0xFFFF00;
 constexpr int kFrameMs = 10;
 constexpr int kLowestTop = 0, kHighestTop = kMapSize - kViewRows;

@@ -16,6 +16,8 @@ std::uint32_t tileColor(int code);
 char monsterGlyph(int typeId);
 std::uint32_t monsterColor(int typeId);
 void announceCell();
+// The map rows the view shows, from text row 1 down.
+inline constexpr int kViewRows = 44;
 // Vertical offset of the view for a player on map row py.
 int viewTop(int py);
 // The player's glyph colour for this much health: green, yellow, then red.

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kRememberedTile = 0x2F4F4F, kRememberedItem = 0xC0C0C0, kFoundTrap = 0xFF0000;
-constexpr char kPlayerGlyph = '\x01', kFoundTrapGlyph = '\xFF', kRememberedItemGlyph = '?';
+constexpr char kFoundTrapGlyph = '\xFF', kRememberedItemGlyph = '?';
 constexpr char kUnknownGlyph = '\x01';
 
 constexpr int kViewColumns = 80;
@@ -36,14 +36,12 @@ const MapLook* lookOfCode(int code) {
     return itemLook(code);
 }
 
-using Look = MapLook;
-
 // The topmost of the layers of one seen cell: tile, found trap, item, monster.
-Look cellLook(int x, int y, bool visible) {
+MapLook cellLook(int x, int y, bool visible) {
     const int i = cellIndex(x, y);
     const std::int32_t tile = level.tiles[i];
     const bool stairs = tile == TileCode::StairsUp || tile == TileCode::StairsDown;
-    Look look{tileGlyph(tile), stairs || visible ? tileColor(tile) : kRememberedTile};
+    MapLook look{tileGlyph(tile), stairs || visible ? tileColor(tile) : kRememberedTile};
     const TrapCell& trap = level.traps[i];
     if (trap.armed == 1 && trap.found == 1) look = {kFoundTrapGlyph, kFoundTrap};
     const Item& item = level.floorItems[i];
@@ -70,7 +68,7 @@ Look cellLook(int x, int y, bool visible) {
 class ViewGrid {
 public:
     void clear() { drawn_.fill(false); }
-    void put(int row, int column, Look look) {
+    void put(int row, int column, MapLook look) {
         const std::size_t i = index(row, column);
         drawn_[i] = true;
         looks_[i] = look;
@@ -100,7 +98,7 @@ private:
         return static_cast<std::size_t>((row - 1) * kViewColumns + (column - 1));
     }
     std::array<bool, kViewRows * kViewColumns> drawn_{};
-    std::array<Look, kViewRows * kViewColumns> looks_{};
+    std::array<MapLook, kViewRows * kViewColumns> looks_{};
 };
 
 ViewGrid& viewGrid() {

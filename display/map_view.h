@@ -20,7 +20,8 @@ void announceCell();
 inline constexpr int kViewRows = 44;
 // Vertical offset of the view for a player on map row py.
 int viewTop(int py);
-// The player's glyph colour for this much health: green, yellow, then red.
+// The player's glyph, and its colour for this much health: green, yellow, then red.
+inline constexpr char kPlayerGlyph = '\x01';
 std::uint32_t playerColor(int hitPoints, int maxHitPoints);
 // A picture only: the "*" crosses the map from one cell toward the other, for
 // the player's shots and the monsters' alike.

@@ -14,13 +14,11 @@ struct IconCell {
     std::uint32_t color;
 };
 
-constexpr std::uint8_t kPlayerGlyph = 0x01;
-
 // Left to right, top to bottom, in the colours the map view gives them.
 std::array<IconCell, 4> iconCells() {
     const auto cell = [](int code) { return IconCell{static_cast<std::uint8_t>(tileGlyph(code)), tileColor(code)}; };
-    return {cell(TileCode::Wall), cell(TileCode::Wall), IconCell{kPlayerGlyph, playerColor(1, 1)},
-            cell(ItemCategory::Crown)};
+    return {cell(TileCode::Wall), cell(TileCode::Wall),
+            IconCell{static_cast<std::uint8_t>(kPlayerGlyph), playerColor(1, 1)}, cell(ItemCategory::Crown)};
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kStancePenalty = 10;  // dodging, and again standing in water
 constexpr int kScanBonus = 10;
+constexpr int kHitNoise = 12, kMissNoise = 8;
 
 // A scanned monster is easier to hit with weapons and shots.
 int scanBonus(int slot) { return monsterSlot(slot).scanned == 1 ? kScanBonus : 0; }
@@ -35,7 +36,7 @@ std::int64_t strengthSum() { return wide(player.strengthMod) + player.strength; 
 void blow(int slot, int toHit, int damage, int bash) {
     const int hit = playerStrike(slot, toHit, damage, bash);
     killIfSlain(slot, hit);
-    makeNoise(player.x, player.y, hit != 0 ? kHitNoise : kMissNoise);
+    blowNoise(hit);
 }
 
 // Each hand's to-hit adds to the total built so far, scan bonus included.
@@ -101,6 +102,8 @@ void killIfSlain(int slot, int hit) {
     dropMonsterGear(slot);
     clearMonster(m);
 }
+
+void blowNoise(int hit) { makeNoise(player.x, player.y, hit != 0 ? kHitNoise : kMissNoise); }
 
 int monsterDefense(int slot) {
     const Monster& m = monsterSlot(slot);

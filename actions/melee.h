@@ -7,9 +7,6 @@ inline constexpr int kAttackMelee = 0;
 inline constexpr int kAttackRightLauncher = 1;
 inline constexpr int kAttackLeftLauncher = 2;
 
-// Noise of an attack at the player's cell.
-inline constexpr int kHitNoise = 12, kMissNoise = 8;
-
 // The whole attack on the live monster in slot 1..15, ending with the monsters' phase.
 void playerAttack(int slot, int mode);
 // One blow with its message; 1 on a hit. bash is 1 for a shield blow.
@@ -17,6 +14,8 @@ int playerStrike(int slot, int toHit, int damage, int bash);
 // After a blow: a hit that left the monster at 0 hit points or less kills it,
 // and its gear falls around it.
 void killIfSlain(int slot, int hit);
+// The noise a blow or a shot makes at the player's cell, louder on a hit.
+void blowNoise(int hit);
 int monsterDefense(int slot);
 int weaponSkillBonus(int skill);
 int playerToHit(const Item& weapon);

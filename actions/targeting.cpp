@@ -172,7 +172,7 @@ void playerShot(int slot, const Item& launcher, int toHit) {
     const Monster& m = monsterSlot(slot);
     missileFlight(playerCell(), {m.x, m.y});
     killIfSlain(slot, hit);
-    makeNoise(player.x, player.y, hit != 0 ? kHitNoise : kMissNoise);
+    blowNoise(hit);
 }
 
 void fireMissile() {

@@ -156,10 +156,7 @@ bool monstersStandApart(const Level& l, const Player& p) {
     for (const Monster& m : l.monsters) {
         if (!isLive(m)) continue;
         const int i = cellIndex(m.x, m.y);
-        const std::int32_t tile = l.tiles[i];
-        if (taken[static_cast<std::size_t>(i)] || (m.x == p.x && m.y == p.y) || tile == TileCode::Wall ||
-            tile == TileCode::SecretWall || tile == TileCode::DoorClosedNS || tile == TileCode::DoorClosedEW)
-            return false;
+        if (taken[static_cast<std::size_t>(i)] || (m.x == p.x && m.y == p.y) || isBarrier(l.tiles[i])) return false;
         taken[static_cast<std::size_t>(i)] = true;
     }
     return true;

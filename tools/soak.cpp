@@ -112,9 +112,8 @@ std::optional<std::string> stepTowards(Position goal) {
     }};
     const auto passable = [](int x, int y) {
         const std::int32_t t = level.tiles[cellIndex(x, y)];
-        if (t == TileCode::Wall || t == TileCode::SecretWall) return false;
-        const bool closed = t == TileCode::DoorClosedNS || t == TileCode::DoorClosedEW;
-        return !closed || level.doors[cellIndex(x, y)].locked == 0;
+        if (!isBarrier(t)) return true;
+        return isClosedDoor(t) && level.doors[cellIndex(x, y)].locked == 0;
     };
     if (!isInnerCell(player.x, player.y) || !isInnerCell(goal.x, goal.y)) return std::nullopt;
     // Searched from the goal, so each cell knows its next step towards it.

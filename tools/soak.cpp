@@ -6,7 +6,6 @@
 // the first report of either.
 
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +37,7 @@
 #include "state/rolls.h"
 #include "state/save_files.h"
 #include "tools/game_invariants.h"
+#include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -296,11 +294,6 @@ void SoakBackend::supply() {
 
 // ---- Checks ------------------------------------------------------------------
 
-std::vector<char> fileBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool sameBytes(const std::vector<char>& file, const void* record, std::size_t size) {
     return file.size() == size && std::memcmp(file.data(), record, size) == 0;
 }
@@ -430,30 +423,6 @@ private:
     Tally tally_;
 };
 
-// The soak plays in a fresh directory of its own, removed at the end.
-class WorkDirectory {
-public:
-    WorkDirectory() : previous_(fs::current_path()) {
-        std::error_code ignored;
-        const fs::path parent =
-            fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (parent / "gravemire-soak-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work directory");
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~WorkDirectory() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    WorkDirectory(const WorkDirectory&) = delete;
-    WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-private:
-    fs::path previous_, path_;
-};
-
 std::optional<long> wholeNumber(std::string_view text) {
     long n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -463,7 +432,7 @@ std::optional<long> wholeNumber(std::string_view text) {
 
 // Plays every jobs-th seed from the job's own; in a directory of its own.
 Tally playShare(long firstSeed, long seeds, long keys, long job, long jobs) {
-    const WorkDirectory work;
+    const ScratchDirectory work(ScratchDirectory::inMemory(), "gravemire-soak");
     Soak soak(keys);
     for (long s = firstSeed + job; s < firstSeed + seeds; s += jobs) soak.playSeed(static_cast<std::uint32_t>(s));
     ::alarm(0);

@@ -21,8 +21,8 @@
 
 #include "display/messages.h"
 #include "shell/command_loop.h"
-#include "state/scratch_directory.h"
 #include "test_support.h"
+#include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -144,11 +144,6 @@ private:
     std::unique_ptr<Level> level_ = std::make_unique<Level>();
     std::unique_ptr<Player> player_ = std::make_unique<Player>();
 };
-
-std::vector<char> fileBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeRandomBytes(const char* path, std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);

@@ -37,6 +37,7 @@
 #include "state/rolls.h"
 #include "state/save_files.h"
 #include "tools/game_invariants.h"
+#include "tools/key_script.h"
 #include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
@@ -74,26 +75,6 @@ constexpr std::array<WeightedKey, 47> kKeys{{
 // and the code word that turns cheat mode on and off there.
 const std::vector<std::string> kLeavePrompt{std::string(key::Enter), "q", std::string(key::Enter)};
 constexpr std::string_view kCheatWord = "zorbleplunk";
-
-// Names for the keys in a report, as a key script writes them.
-std::string keyName(const std::string& k) {
-    static const std::map<std::string, std::string, std::less<>> names{{std::string(key::Up), "Up"},
-                                                                       {std::string(key::Down), "Down"},
-                                                                       {std::string(key::Left), "Left"},
-                                                                       {std::string(key::Right), "Right"},
-                                                                       {std::string(key::Home), "Home"},
-                                                                       {std::string(key::End), "End"},
-                                                                       {std::string(key::PgUp), "PgUp"},
-                                                                       {std::string(key::PgDn), "PgDn"},
-                                                                       {std::string(key::F12), "F12"},
-                                                                       {std::string(key::Esc), "Esc"},
-                                                                       {std::string(key::Enter), "Enter"},
-                                                                       {" ", "Space"},
-                                                                       {"#", "Hash"},
-                                                                       {"\"", "Quote"}};
-    const auto named = names.find(k);
-    return named != names.end() ? named->second : k;
-}
 
 // The first step of a shortest walk to the goal over cells a step can enter
 // (closed doors open on the way; a locked one bars it), as a direction key.
@@ -390,7 +371,7 @@ private:
                 if (const std::string broken = brokenInvariant(); !broken.empty()) return fault(seed, broken);
                 const std::string k = readKey();
                 ++tally_.commands;
-                ++tally_.commandKeys[keyName(k)];
+                ++tally_.commandKeys[keyScriptName(k)];
                 commandPass(k);
                 if (k == "W") {
                     if (messageHistory()[0] != "Game saved.") return fault(seed, "saving failed");
@@ -413,7 +394,7 @@ private:
         ++tally_.faults;
         std::cerr << "gravemire-soak: seed " << seed << ", key " << watchedKey << ", level " << level.levelNumber
                   << ": " << what << "\n  last keys:";
-        for (const std::string& k : backend_.recentKeys()) std::cerr << ' ' << keyName(k);
+        for (const std::string& k : backend_.recentKeys()) std::cerr << ' ' << keyScriptName(k);
         std::cerr << "\n  replay: gravemire-soak --first-seed " << seed << " --seeds 1 --keys " << keysPerSeed_ << "\n";
         return false;
     }

@@ -156,10 +156,7 @@ bool monstersStandApart(const Level& l, const Player& p) {
     for (const Monster& m : l.monsters) {
         if (!isLive(m)) continue;
         const int i = cellIndex(m.x, m.y);
-        const std::int32_t tile = l.tiles[i];
-        if (taken[static_cast<std::size_t>(i)] || (m.x == p.x && m.y == p.y) || tile == TileCode::Wall ||
-            tile == TileCode::SecretWall || tile == TileCode::DoorClosedNS || tile == TileCode::DoorClosedEW)
-            return false;
+        if (taken[static_cast<std::size_t>(i)] || (m.x == p.x && m.y == p.y) || isBarrier(l.tiles[i])) return false;
         taken[static_cast<std::size_t>(i)] = true;
     }
     return true;
@@ -329,12 +326,24 @@ bool copyDurably(const char* from, const char* to) {
     return ok;
 }
 
+// File systems without hard links (FAT, some network shares) refuse them with one of these.
+bool linksUnsupported(int error) {
+    return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == ENOSYS;
+}
+
+// File systems that cannot sync a directory (some network shares, FUSE mounts)
+// refuse it with one of these: there is nothing the game could force there.
+bool directorySyncUnsupported(int error) {
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // Forces the renames and removals made so far to the disk, so that none made
 // after it can reach the disk before them.
 bool syncDirectory() {
     const int fd = openFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = syncFile(fd, ".") == 0;
+    const bool ok = syncFile(fd, ".") == 0 || directorySyncUnsupported(errno);
     return closeFile(fd, ".") == 0 && ok;
 }
 
@@ -422,12 +431,6 @@ bool findOldFile(const char* path, bool& exists) {
     }
     exists = true;
     return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
-}
-
-// File systems without hard links (FAT, some network shares) refuse them with one of these.
-bool linksUnsupported(int error) {
-    return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
-           error == ENOSYS;
 }
 
 bool makeBackup(const char* file, const char* backup, bool exists) {

@@ -4,16 +4,16 @@
 // the soak's invariants accept and that the map view can draw, as the game
 // does after every load.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "display/map_view.h"
@@ -23,28 +23,24 @@
 #include "state/records.h"
 #include "state/save_files.h"
 #include "tools/game_invariants.h"
+#include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 HeadlessBackend headless;
-fs::path workDirectory;
+std::optional<ScratchDirectory> work;  // removed when the fuzzer exits
 fs::path startDirectory;
 
 // The loader reads the working directory; the fuzzer's own paths are relative to where it started.
 class InWorkDirectory {
 public:
-    InWorkDirectory() { fs::current_path(workDirectory); }
+    InWorkDirectory() { fs::current_path(work->path()); }
     ~InWorkDirectory() { fs::current_path(startDirectory); }
     InWorkDirectory(const InWorkDirectory&) = delete;
     InWorkDirectory& operator=(const InWorkDirectory&) = delete;
 };
-
-void removeWorkDirectory() {
-    std::error_code ignored;
-    fs::remove_all(workDirectory, ignored);
-}
 
 void writeFile(const char* path, const std::uint8_t* data, std::size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -54,16 +50,14 @@ void writeFile(const char* path, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::error_code ignored;
-    const fs::path parent = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (parent / "gravemire-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    startDirectory = fs::current_path();
+    try {
+        work.emplace(ScratchDirectory::inMemory(), "gravemire-fuzz");
+    } catch (const std::exception&) {
         std::cerr << "gravemire-fuzz-load: cannot make a work directory\n";
         std::exit(2);
     }
-    workDirectory = pattern;
-    startDirectory = fs::current_path();
-    std::atexit(removeWorkDirectory);
+    fs::current_path(startDirectory);
     resetProgramState();
     installBackend(&headless);
     return 0;

@@ -19,12 +19,6 @@ std::string outerRing() {
     return {};
 }
 
-// Walls, secret walls and closed doors; the player's cell is checked apart.
-bool barsMonsters(std::int32_t tile) {
-    return tile == TileCode::Wall || tile == TileCode::SecretWall || tile == TileCode::DoorClosedNS ||
-           tile == TileCode::DoorClosedEW;
-}
-
 // The table has room for no more live monsters than this.
 static_assert(kMonsterSlots == 15);
 
@@ -36,7 +30,7 @@ std::string monsters() {
         const std::string which = "monster " + std::to_string(slot) + " (type " + std::to_string(m.typeId) + ")";
         if (!isInnerCell(m.x, m.y)) return which + " stands outside the ring" + at(m.x, m.y);
         const std::int32_t tile = level.tiles[cellIndex(m.x, m.y)];
-        if (barsMonsters(tile)) return which + " stands in tile " + std::to_string(tile) + at(m.x, m.y);
+        if (isBarrier(tile)) return which + " stands in tile " + std::to_string(tile) + at(m.x, m.y);
         if (m.x == player.x && m.y == player.y) return which + " stands on the player" + at(m.x, m.y);
         if (!taken.insert({m.x, m.y}).second) return which + " shares its cell" + at(m.x, m.y);
         if (m.hitPoints > m.maxHitPoints)

@@ -36,6 +36,13 @@ std::optional<std::string> keyForToken(std::string_view token) {
 
 }  // namespace
 
+std::string keyScriptName(std::string_view text) {
+    for (const NamedKey& k : kNamedKeys) {
+        if (k.text == text) return std::string(k.name);
+    }
+    return std::string(text);
+}
+
 KeyScript parseKeyScript(std::string_view text) {
     KeyScript script;
     std::size_t i = 0;

@@ -19,3 +19,6 @@ struct KeyScript {
 };
 
 KeyScript parseKeyScript(std::string_view text);
+
+// How a script writes the key text: its name where it has one, else the text itself.
+std::string keyScriptName(std::string_view text);

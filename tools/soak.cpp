@@ -6,7 +6,6 @@
 // the first report of either.
 
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +37,8 @@
 #include "state/rolls.h"
 #include "state/save_files.h"
 #include "tools/game_invariants.h"
+#include "tools/key_script.h"
+#include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -77,26 +76,6 @@ constexpr std::array<WeightedKey, 47> kKeys{{
 const std::vector<std::string> kLeavePrompt{std::string(key::Enter), "q", std::string(key::Enter)};
 constexpr std::string_view kCheatWord = "zorbleplunk";
 
-// Names for the keys in a report, as a key script writes them.
-std::string keyName(const std::string& k) {
-    static const std::map<std::string, std::string, std::less<>> names{{std::string(key::Up), "Up"},
-                                                                       {std::string(key::Down), "Down"},
-                                                                       {std::string(key::Left), "Left"},
-                                                                       {std::string(key::Right), "Right"},
-                                                                       {std::string(key::Home), "Home"},
-                                                                       {std::string(key::End), "End"},
-                                                                       {std::string(key::PgUp), "PgUp"},
-                                                                       {std::string(key::PgDn), "PgDn"},
-                                                                       {std::string(key::F12), "F12"},
-                                                                       {std::string(key::Esc), "Esc"},
-                                                                       {std::string(key::Enter), "Enter"},
-                                                                       {" ", "Space"},
-                                                                       {"#", "Hash"},
-                                                                       {"\"", "Quote"}};
-    const auto named = names.find(k);
-    return named != names.end() ? named->second : k;
-}
-
 // The first step of a shortest walk to the goal over cells a step can enter
 // (closed doors open on the way; a locked one bars it), as a direction key.
 std::optional<std::string> stepTowards(Position goal) {
@@ -112,9 +91,8 @@ std::optional<std::string> stepTowards(Position goal) {
     }};
     const auto passable = [](int x, int y) {
         const std::int32_t t = level.tiles[cellIndex(x, y)];
-        if (t == TileCode::Wall || t == TileCode::SecretWall) return false;
-        const bool closed = t == TileCode::DoorClosedNS || t == TileCode::DoorClosedEW;
-        return !closed || level.doors[cellIndex(x, y)].locked == 0;
+        if (!isBarrier(t)) return true;
+        return isClosedDoor(t) && level.doors[cellIndex(x, y)].locked == 0;
     };
     if (!isInnerCell(player.x, player.y) || !isInnerCell(goal.x, goal.y)) return std::nullopt;
     // Searched from the goal, so each cell knows its next step towards it.
@@ -297,11 +275,6 @@ void SoakBackend::supply() {
 
 // ---- Checks ------------------------------------------------------------------
 
-std::vector<char> fileBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool sameBytes(const std::vector<char>& file, const void* record, std::size_t size) {
     return file.size() == size && std::memcmp(file.data(), record, size) == 0;
 }
@@ -398,7 +371,7 @@ private:
                 if (const std::string broken = brokenInvariant(); !broken.empty()) return fault(seed, broken);
                 const std::string k = readKey();
                 ++tally_.commands;
-                ++tally_.commandKeys[keyName(k)];
+                ++tally_.commandKeys[keyScriptName(k)];
                 commandPass(k);
                 if (k == "W") {
                     if (messageHistory()[0] != "Game saved.") return fault(seed, "saving failed");
@@ -421,7 +394,7 @@ private:
         ++tally_.faults;
         std::cerr << "gravemire-soak: seed " << seed << ", key " << watchedKey << ", level " << level.levelNumber
                   << ": " << what << "\n  last keys:";
-        for (const std::string& k : backend_.recentKeys()) std::cerr << ' ' << keyName(k);
+        for (const std::string& k : backend_.recentKeys()) std::cerr << ' ' << keyScriptName(k);
         std::cerr << "\n  replay: gravemire-soak --first-seed " << seed << " --seeds 1 --keys " << keysPerSeed_ << "\n";
         return false;
     }
@@ -429,30 +402,6 @@ private:
     long keysPerSeed_;
     SoakBackend backend_;
     Tally tally_;
-};
-
-// The soak plays in a fresh directory of its own, removed at the end.
-class WorkDirectory {
-public:
-    WorkDirectory() : previous_(fs::current_path()) {
-        std::error_code ignored;
-        const fs::path parent =
-            fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (parent / "gravemire-soak-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work directory");
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~WorkDirectory() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    WorkDirectory(const WorkDirectory&) = delete;
-    WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-private:
-    fs::path previous_, path_;
 };
 
 std::optional<long> wholeNumber(std::string_view text) {
@@ -464,7 +413,7 @@ std::optional<long> wholeNumber(std::string_view text) {
 
 // Plays every jobs-th seed from the job's own; in a directory of its own.
 Tally playShare(long firstSeed, long seeds, long keys, long job, long jobs) {
-    const WorkDirectory work;
+    const ScratchDirectory work(ScratchDirectory::inMemory(), "gravemire-soak");
     Soak soak(keys);
     for (long s = firstSeed + job; s < firstSeed + seeds; s += jobs) soak.playSeed(static_cast<std::uint32_t>(s));
     ::alarm(0);

@@ -14,8 +14,8 @@
 #include "items/catalog.h"
 #include "state/records.h"
 #include "state/save_files.h"
-#include "state/scratch_directory.h"
 #include "test_support.h"
+#include "tools/scratch_directory.h"
 
 namespace {
 

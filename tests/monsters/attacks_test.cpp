@@ -1,9 +1,7 @@
 #include "monsters/attacks.h"
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,8 +10,8 @@
 #include "monsters/monster.h"
 #include "screen_watcher.h"
 #include "state/save_files.h"
-#include "state/scratch_directory.h"
 #include "test_support.h"
+#include "tools/scratch_directory.h"
 
 namespace {
 
@@ -271,11 +269,6 @@ TEST_F(MonsterAttack, HitPointsNeverWrap) {
 
 namespace {
 
-std::string fileBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A saved game on a trap-free floor; the player steps next to an Orc whose
 // blow cannot miss and deals exactly 12.
 class DeathByMonster : public GameTest {
@@ -314,7 +307,7 @@ protected:
     }
 
     ScratchDirectory dir;
-    std::string levelFile, playerFile;
+    std::vector<char> levelFile, playerFile;
 };
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "display/messages.h"
 #include "shell/startup.h"
 #include "state/save_files.h"
-#include "state/scratch_directory.h"
 #include "test_support.h"
+#include "tools/scratch_directory.h"
 
 namespace {
 

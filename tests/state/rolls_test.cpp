@@ -3,8 +3,8 @@
 #include <set>
 
 #include "shell/startup.h"
-#include "state/scratch_directory.h"
 #include "test_support.h"
+#include "tools/scratch_directory.h"
 
 class Rolls : public GameTest {};
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,8 +21,8 @@
 
 #include "display/messages.h"
 #include "shell/command_loop.h"
-#include "state/scratch_directory.h"
 #include "test_support.h"
+#include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -143,11 +144,6 @@ private:
     std::unique_ptr<Level> level_ = std::make_unique<Level>();
     std::unique_ptr<Player> player_ = std::make_unique<Player>();
 };
-
-std::vector<char> fileBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeRandomBytes(const char* path, std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
@@ -672,6 +668,26 @@ TEST_F(CutShortSaves, ARefusedBackupKeepsTheOldPairByteForByte) {
         EXPECT_EQ(contents(), before);
         for (const std::string& call : callLog.calls) EXPECT_NE(call.rfind("rename", 0), 0u) << "renamed: " << call;
         expectLoaded(false, true);
+    }
+}
+
+// Some network shares and FUSE mounts cannot sync a directory at all: a save
+// there goes on without it, while a directory sync that fails in any other way
+// still refuses the save.
+TEST_F(CutShortSaves, ADirectoryThatCannotBeSyncedStillSaves) {
+    struct Case {
+        int error;
+        bool saves;
+    };
+    for (const bool withOldPair : {true, false}) {
+        for (const Case c : {Case{EINVAL, true}, Case{EOPNOTSUPP, true}, Case{ENOSYS, true}, Case{EIO, false}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (withOldPair ? "over an old pair" : "first save") << ", errno " << c.error);
+            startSave(withOldPair);
+            EXPECT_EQ(gated(failingEvery("fsync .", c.error), saveGame), c.saves ? 1 : 0);
+            EXPECT_NE(std::find(callLog.calls.begin(), callLog.calls.end(), "fsync ."), callLog.calls.end());
+            expectLoaded(c.saves, withOldPair);
+        }
     }
 }
 

@@ -32,6 +32,20 @@ TEST(KeyScript, MistakesAreReportedWithTheirLine) {
     }
 }
 
+// A report names its keys so that they can be pasted back into a script.
+TEST(KeyScript, KeysAreNamedAsAScriptWritesThem) {
+    struct Case {
+        std::string_view text;
+        std::string_view name;
+    };
+    for (const Case c : {Case{"\xFFH", "Up"}, Case{"\xFFQ", "PgDn"}, Case{"\xFF;", "F1"}, Case{"\xFFX", "F12"},
+                         Case{"\x1B", "Esc"}, Case{"\r", "Enter"}, Case{"\b", "Backspace"}, Case{"\t", "Tab"},
+                         Case{" ", "Space"}, Case{"#", "Hash"}, Case{"\"", "Quote"}, Case{"q", "q"}, Case{"<", "<"}}) {
+        EXPECT_EQ(keyScriptName(c.text), c.name);
+        EXPECT_EQ(parseKeyScript(keyScriptName(c.text)).keys, std::vector<std::string>{std::string(c.text)}) << c.name;
+    }
+}
+
 namespace {
 
 struct RunResult {

@@ -1,22 +1,28 @@
 #pragma once
-// Save files are read and written in the working directory, so a test that
-// touches them works in a fresh empty directory of its own and leaves no trace.
+// Save files are read and written in the working directory, so a test, the
+// soak and the fuzzer each work in a fresh empty directory of their own and
+// leave no trace.
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 class ScratchDirectory {
 public:
-    // Under the given parent, by default the temporary directory.
-    explicit ScratchDirectory(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
+    // Under the given parent, by default the temporary directory; its name starts with the prefix.
+    explicit ScratchDirectory(const std::filesystem::path& parent = std::filesystem::temp_directory_path(),
+                              std::string_view prefix = "gravemire-test")
         : previous_(std::filesystem::current_path()) {
-        std::string pattern = (parent / "gravemire-test-XXXXXX").string();
+        std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
         path_ = pattern;
         std::filesystem::current_path(path_);
@@ -29,6 +35,8 @@ public:
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
+    const std::filesystem::path& path() const { return path_; }
+
     // The names of the entries in the directory, sorted.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
@@ -37,7 +45,7 @@ public:
         return names;
     }
 
-    // Memory-backed where the machine has it: a test that syncs thousands of
+    // Memory-backed where the machine has it: a run that syncs thousands of
     // times then costs no disk time.
     static std::filesystem::path inMemory() {
         std::error_code ignored;
@@ -51,3 +59,9 @@ private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };
+
+// The whole of a file; empty when there is none.
+inline std::vector<char> fileBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}

@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_game.h"
 #include "dungeon/generator.h"
-#include "shell/platform/headless_backend.h"
 #include "shell/platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -11,8 +11,7 @@
 namespace {
 
 void prepare() {
-    static HeadlessBackend backend;
-    installBackend(&backend);
+    bench::headless();
     resetScreen();
     resetRecords();
     level.levelNumber = 12;

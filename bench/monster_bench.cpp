@@ -3,47 +3,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <memory>
 
 #include "actions/movement.h"
+#include "bench/bench_game.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
-#include "shell/platform/headless_backend.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"
 
 namespace {
 
-constexpr Position kPlayerStart{40, 40};
+using bench::kMonsterStarts;
+using bench::kPlayerStart;
 
-// Three already adjacent, the rest a few steps off on every side, each in sight
-// of both cells the player paces between.
-// clang-format off
-constexpr std::array<Position, kMonsterSlots> kMonsterStarts{{
-    {41, 40}, {39, 41}, {40, 41}, {43, 37}, {37, 43}, {44, 40}, {36, 40}, {40, 45},
-    {45, 43}, {35, 34}, {38, 34}, {46, 38}, {34, 45}, {42, 46}, {45, 34},
-}};
-// clang-format on
-
-HeadlessBackend& headless() {
-    static HeadlessBackend b;
-    installBackend(&b);
-    return b;
-}
-
-// Open floor with pillars and a few short walls.
+// The pillared level with two short walls across it.
 void buildLevel() {
-    clearLevel();
-    for (int x = 1; x <= 78; ++x) {
-        for (int y = 1; y <= 78; ++y) {
-            const bool pillar = x % 6 == 0 && y % 6 == 0;
-            const bool wallRun = (y == 30 && x >= 30 && x <= 36) || (x == 50 && y >= 42 && y <= 50);
-            level.tiles[cellIndex(x, y)] = pillar || wallRun ? TileCode::Wall : TileCode::Floor;
-        }
-    }
-    level.levelNumber = 25;
+    bench::buildPillaredLevel();
+    for (int x = 30; x <= 36; ++x) level.tiles[cellIndex(x, 30)] = TileCode::Wall;
+    for (int y = 42; y <= 50; ++y) level.tiles[cellIndex(50, y)] = TileCode::Wall;
 }
 
 void preparePlayer() {
@@ -51,35 +30,12 @@ void preparePlayer() {
     player.y = kPlayerStart.y;
     player.strength = player.endurance = player.dexterity = player.agility = player.intelligence = 60;
     player.vision = 5;
-    player.maxHitPoints = 1'000'000'000;
-}
-
-void placeMonsters() {
-    for (int s = 1; s <= kMonsterSlots; ++s) {
-        Monster& m = monsterSlot(s);
-        clearMonster(m);
-        m.typeId = 2041;
-        m.strength = m.endurance = m.dexterity = m.agility = 60;
-        m.vision = 43;
-        m.attackRange = 1;  // melee only: no missile flights to time
-        m.maxHitPoints = 120;
-        m.fleeChance = 10;
-        m.regenChance = 50;
-        m.weapon.category = ItemCategory::Weapon;
-        m.weapon.typeId = 4009;
-        m.weapon.props[word::weapon::damage] = 10;
-    }
+    player.maxHitPoints = bench::kLotsOfHitPoints;
 }
 
 // Back to the opening positions, so every iteration plays the same turn.
 void resetPositions() {
-    for (int s = 1; s <= kMonsterSlots; ++s) {
-        Monster& m = monsterSlot(s);
-        m.x = kMonsterStarts[static_cast<std::size_t>(s - 1)].x;
-        m.y = kMonsterStarts[static_cast<std::size_t>(s - 1)].y;
-        m.hitPoints = m.maxHitPoints;
-        m.heading = 1 + s % 8;
-    }
+    bench::resetMonsters(kMonsterStarts);
     player.hitPoints = player.maxHitPoints;
 }
 
@@ -113,12 +69,12 @@ void countTurn(benchmark::State& state) {
 }
 
 void BM_MonsterTurn25(benchmark::State& state) {
-    headless();
+    bench::headless();
     resetProgramState();
     seedRandom(2025);
     buildLevel();
     preparePlayer();
-    placeMonsters();
+    bench::placeMeleeMonsters(120, bench::monsterWeapon());
     countTurn(state);
     for (auto _ : state) {
         resetPositions();

@@ -22,27 +22,13 @@ readonly IDLE_SECONDS=5
 # (one whose hero lives through the walk).
 readonly GAME_CLOCK=${GAME_CLOCK:-2}
 [[ -x $GAME ]] || { echo "no game at $GAME: build it first (cmake --build build)" >&2; exit 2; }
-for tool in Xvfb xdotool xwininfo c++ pkg-config; do
+for tool in Xvfb xdotool xwininfo xdpyinfo c++ pkg-config; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run bash tools/setup-debian.sh" >&2; exit 2; }
 done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gravemire-bench.XXXXXX") || exit 1
-XVFB_PID=""
-GAME_PID=""
-WIN=""
-
-stop_game() {
-    [[ -n $GAME_PID ]] || return 0
-    kill "$GAME_PID" 2>/dev/null
-    wait "$GAME_PID" 2>/dev/null
-    GAME_PID=""
-}
-stop_x() {
-    [[ -n $XVFB_PID ]] || return 0
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
-}
+# shellcheck source=tests/window/x_session.sh
+source tests/window/x_session.sh
 trap 'stop_game; stop_x; rm -rf -- "$WORK"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -52,26 +38,12 @@ die() {
     [[ -s $WORK/game/stderr.log ]] && sed 's/^/    game: /' "$WORK/game/stderr.log" >&2
     exit 1
 }
+x_session_fail() { die "$@"; }
 
 # shellcheck disable=SC2046
 c++ -std=c++20 -O2 -Wall -Wextra -shared -fPIC $(pkg-config --cflags sdl2) \
     -o "$WORK/present_counter.so" bench/real_window/present_counter.cpp -ldl ||
     die "cannot build the present counter"
-
-start_x() {
-    stop_x
-    rm -f -- "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    local tries=0
-    until [[ -s $WORK/display ]]; do
-        kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb did not start"
-        tries=$((tries + 1))
-        [[ $tries -le 100 ]] || die "Xvfb reported no display within 10 s"
-        sleep 0.1
-    done
-    export DISPLAY=":$(head -n1 "$WORK/display")"
-}
 
 now_ns() { date +%s%N; }
 
@@ -152,7 +124,7 @@ measure() {
     mapped=$(now_ns)
     xdotool windowfocus --sync "$WIN" 2>/dev/null
     local size
-    size=$(xwininfo -id "$WIN" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
+    size=$(window_geometry)
 
     local idle_title idle_menu idle_game
     idle_title=$(idle_percent)

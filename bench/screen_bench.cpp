@@ -6,16 +6,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "shell/platform/headless_backend.h"
+#include "bench/bench_game.h"
 #include "shell/platform/screen.h"
 
 namespace {
-
-HeadlessBackend& headless() {
-    static HeadlessBackend b;
-    installBackend(&b);
-    return b;
-}
 
 // The memory traffic a frame cannot avoid, done with the library's fastest
 // fill and copy, independent of how the screen services are written.
@@ -35,7 +29,7 @@ void BM_PageFloor(benchmark::State& state) {
 BENCHMARK(BM_PageFloor);
 
 void BM_GlyphRedraw(benchmark::State& state) {
-    headless();
+    bench::headless();
     resetScreen();
     std::string row(80, ' ');
     for (int i = 0; i < 80; ++i) row[static_cast<std::size_t>(i)] = static_cast<char>(0x20 + (i * 7) % 200);

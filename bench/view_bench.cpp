@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "actions/movement.h"
+#include "bench/bench_game.h"
 #include "display/map_view.h"
 #include "display/maps.h"
 #include "monsters/monster.h"
-#include "shell/platform/headless_backend.h"
 #include "shell/platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
@@ -15,8 +15,7 @@
 namespace {
 
 HeadlessBackend& useHeadlessScreen() {
-    static HeadlessBackend backend;
-    installBackend(&backend);
+    HeadlessBackend& backend = bench::headless();
     resetScreen();
     return backend;
 }

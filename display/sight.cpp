@@ -32,12 +32,6 @@ constexpr std::array<Position, 8> kNoiseOrder{{
 }};
 // clang-format on
 
-// visionRadius limited to -1..80, for the loop over the square around the player.
-int sightSquareRadius() {
-    // Beyond the whole map a larger radius sees nothing more; below 0 nothing at all.
-    return std::clamp(visionRadius(), -1, kMapSize);
-}
-
 }  // namespace
 
 int blocksSight(int x, int y) { return isBarrier(level.tiles[cellIndex(x, y)]) ? 1 : 0; }
@@ -63,7 +57,7 @@ void updateVisibility() {
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y) level.seen[cellIndex(x, y)] = 0;
     }
-    const int r = sightSquareRadius();
+    const int r = visionRadius();
     const int px = player.x, py = player.y;
     for (int x = std::max(0, px - r); x <= std::min(kMapSize - 1, px + r); ++x) {
         for (int y = std::max(0, py - r); y <= std::min(kMapSize - 1, py + r); ++y) {

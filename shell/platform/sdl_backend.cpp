@@ -240,11 +240,8 @@ double SdlBackend::timerSeconds() {
 
 void SdlBackend::present(const PagePixels& shown, std::span<const PageRegion> changed) {
     shown_ = &shown;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) {
-        SDL_Log("no window surface to show the page: %s", SDL_GetError());
-        return;
-    }
+    SDL_Surface* surface = windowSurface();
+    if (surface == nullptr) return;
     const SDL_Rect placed = pageRect(surface->w, surface->h);
     // A window smaller than the page (only full screen on a tiny display) is not
     // drawn pixel for pixel anyway: it is redrawn whole.
@@ -252,12 +249,8 @@ void SdlBackend::present(const PagePixels& shown, std::span<const PageRegion> ch
         repaint();
         return;
     }
-    std::vector<SDL_Rect> rects;
-    rects.reserve(changed.size());
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    for (const PageRegion& r : changed) rects.push_back(drawRegion(surface, placed, r));
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size())) != 0)
+    drawRegions(surface, placed, changed);
+    if (SDL_UpdateWindowSurfaceRects(window_.get(), drawn_.data(), static_cast<int>(drawn_.size())) != 0)
         SDL_Log("showing the page failed: %s", SDL_GetError());
 }
 
@@ -333,12 +326,22 @@ SDL_Rect SdlBackend::drawRegion(SDL_Surface* surface, const SDL_Rect& placed, co
     return to;
 }
 
-void SdlBackend::repaint() {
+SDL_Surface* SdlBackend::windowSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) {
-        SDL_Log("no window surface to show the page: %s", SDL_GetError());
-        return;
-    }
+    if (surface == nullptr) SDL_Log("no window surface to show the page: %s", SDL_GetError());
+    return surface;
+}
+
+void SdlBackend::drawRegions(SDL_Surface* surface, const SDL_Rect& placed, std::span<const PageRegion> regions) {
+    drawn_.clear();
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (const PageRegion& r : regions) drawn_.push_back(drawRegion(surface, placed, r));
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+void SdlBackend::repaint() {
+    SDL_Surface* surface = windowSurface();
+    if (surface == nullptr) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     const SDL_Rect placed = pageRect(surface->w, surface->h);
     if (shown_ != nullptr) {
@@ -347,9 +350,8 @@ void SdlBackend::repaint() {
             SDL_Rect into = placed;
             if (page) SDL_BlitScaled(page.get(), nullptr, surface, &into);
         } else {
-            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-            drawRegion(surface, placed, {0, 0, kPageWidth, kPageHeight});
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            constexpr PageRegion kWholePage{0, 0, kPageWidth, kPageHeight};
+            drawRegions(surface, placed, {&kWholePage, 1});
         }
     }
     if (SDL_UpdateWindowSurface(window_.get()) != 0) SDL_Log("showing the page failed: %s", SDL_GetError());

@@ -62,6 +62,11 @@ private:
     // Draws a box of the shown page into the window surface, where the page is
     // placed; returns the box of window pixels it covered.
     SDL_Rect drawRegion(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& region);
+    // Draws these boxes of the shown page under one lock of the surface; the
+    // window pixels each covered are left in drawn_.
+    void drawRegions(SDL_Surface* surface, const SDL_Rect& placed, std::span<const PageRegion> regions);
+    // The window's surface, or nullptr (logged) when SDL has none to give.
+    SDL_Surface* windowSurface();
     void repaint();
     void toggleFullscreen();
 
@@ -72,6 +77,9 @@ private:
     // The screen's copy of the page as shown, kept valid by the screen services
     // until the next present; none before the first.
     const PagePixels* shown_ = nullptr;
+    // The boxes of window pixels the last drawing covered, kept so that a
+    // present does not allocate.
+    std::vector<SDL_Rect> drawn_;
     // Key waits block on the X connection itself where there is one: SDL's own
     // wait sends itself a wake-up message through the server for each event.
     int x11Connection_ = -1;

@@ -30,22 +30,14 @@ done
 SHOT_DIR=${GRAVEMIRE_SHOT_DIR:-$(dirname -- "$GAME")}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gravemire-window.XXXXXX") || exit 1
-XVFB_PID=""
-GAME_PID=""
+# shellcheck source=SCRIPTDIR/x_session.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/x_session.sh"
 GAME_DIR=""
-WIN=""
 SCENARIO="setup"
 RUNS=0
 SHOTS=0
 
 log() { printf '[window] %s\n' "$*"; }
-
-stop_x() {
-    [[ -n $XVFB_PID ]] || return 0
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
-}
 
 cleanup() {
     stop_game
@@ -81,6 +73,7 @@ fail() {
     echo "FAIL real window test ($SCENARIO): $*"
     exit 1
 }
+x_session_fail() { fail "$@"; }
 
 # Ends the test as skipped (status 77, the test's SKIP_RETURN_CODE), or as failed
 # where every tool should be there (GRAVEMIRE_REQUIRE_TEST_TOOLS, set by tools/test.sh).
@@ -103,29 +96,9 @@ check_tools() {
         skip "${missing[*]} not installed (bash tools/setup-debian.sh installs xvfb, xdotool, x11-utils and imagemagick)"
 }
 
-# A screen of the given size (e.g. 1024x768). Xvfb chooses a free display
-# itself and reports it on the descriptor, so parallel runs cannot pick the same one.
-start_x() {
-    local number_file="$WORK/display"
-    stop_game
-    stop_x
-    rm -f -- "$number_file"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$number_file" 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    local tries=0
-    until [[ -s $number_file ]]; do
-        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-            cat "$WORK/xvfb.log" >&2
-            XVFB_PID=""
-            fail "Xvfb did not start"
-        fi
-        tries=$((tries + 1))
-        [[ $tries -le 100 ]] || fail "Xvfb reported no display within 10 s"
-        sleep 0.1
-    done
-    DISPLAY=":$(head -n1 "$number_file")"
-    export DISPLAY
-    timeout 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+# A screen of the given size (e.g. 1024x768), the game's and its tools' DISPLAY.
+start_screen() {
+    start_x "$1"
     log "X server on $DISPLAY, screen $1"
 }
 
@@ -138,13 +111,6 @@ game_running() {
 
 window_exists() {
     xwininfo -id "$WIN" >/dev/null 2>&1
-}
-
-stop_game() {
-    [[ -n $GAME_PID ]] || return 0
-    kill "$GAME_PID" 2>/dev/null
-    wait "$GAME_PID" 2>/dev/null
-    GAME_PID=""
 }
 
 # Starts the game in a fresh directory (it writes its saves where it runs)
@@ -164,10 +130,6 @@ start_game() {
     # Synthetic keys go to the focused window; there is no window manager to focus it.
     timeout 5 xdotool windowfocus --sync "$WIN" 2>/dev/null || fail "cannot focus the game window"
     log "game started (pid $GAME_PID, window $WIN)"
-}
-
-window_geometry() {
-    xwininfo -id "$WIN" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}'
 }
 
 expect_window_size() {
@@ -466,13 +428,13 @@ check_tools
 export SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-start_x 1024x768
+start_screen 1024x768
 quit_with_capital_q
 quit_with_f12
 save_and_load
 death_screen
 
-start_x 2560x1440
+start_screen 2560x1440
 large_screen
 
 echo "PASS real window test"

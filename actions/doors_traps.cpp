@@ -12,7 +12,7 @@
 #include "monsters/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/turns.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "monsters/monster.h"
-#include "shell/platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "state/grid.h"
 #include "state/item.h"
 

@@ -11,7 +11,7 @@
 #include "actions/movement.h"
 #include "actions/targeting.h"
 #include "bench/bench_game.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -4,7 +4,7 @@
 
 #include "bench/bench_game.h"
 #include "dungeon/generator.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "bench/bench_game.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "display/map_view.h"
 #include "display/maps.h"
 #include "monsters/monster.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"

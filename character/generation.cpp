@@ -8,7 +8,7 @@
 #include "character/attributes.h"
 #include "display/messages.h"
 #include "items/catalog.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -9,7 +9,7 @@
 
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/settings.h"

@@ -13,7 +13,7 @@
 #include "items/catalog.h"
 #include "monsters/catalog.h"
 #include "monsters/monster.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

@@ -9,7 +9,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/tiles.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 
 namespace {

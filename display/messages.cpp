@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/rolls.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "display/messages.h"
 #include "display/title_picture.h"
 #include "items/catalog.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 
 void drawPicture(std::string_view picture, int firstRow, std::uint32_t firstColour, std::uint32_t background,

@@ -6,7 +6,7 @@
 
 #include "display/messages.h"
 #include "items/describe.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/settings.h"
 

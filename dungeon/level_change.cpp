@@ -3,7 +3,7 @@
 #include "display/map_view.h"
 #include "display/pictures.h"
 #include "dungeon/generator.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

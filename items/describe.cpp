@@ -5,7 +5,7 @@
 
 #include "display/messages.h"
 #include "items/catalog.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/table.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "items/catalog.h"
 #include "items/describe.h"
 #include "items/equipment.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

@@ -15,7 +15,7 @@
 #include "items/catalog.h"
 #include "items/inventory.h"
 #include "monsters/spawning.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "shell/title_menu.h"
 #include "state/records.h"
 #include "state/rolls.h"

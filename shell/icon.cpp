@@ -3,7 +3,7 @@
 #include <array>
 
 #include "display/map_view.h"
-#include "shell/platform/font.h"
+#include "platform/font.h"
 #include "state/item.h"
 #include "state/records.h"
 

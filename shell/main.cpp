@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "shell/icon.h"
-#include "shell/platform/screen.h"
-#include "shell/platform/sdl_backend.h"
+#include "platform/screen.h"
+#include "platform/sdl/sdl_backend.h"
 #include "shell/startup.h"
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]) {

@@ -9,7 +9,7 @@
 #include "display/messages.h"
 #include "dungeon/level_change.h"
 #include "shell/command_loop.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "shell/title_menu.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -9,7 +9,7 @@
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "shell/command_loop.h"
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 #include "state/table.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "display/map_view.h"
 #include "display/messages.h"
-#include "shell/platform/headless_backend.h"
-#include "shell/platform/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
 #include "state/grid.h"
 #include "state/records.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/platform/headless_backend.h"
-#include "shell/platform/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"

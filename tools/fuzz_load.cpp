@@ -17,8 +17,8 @@
 #include <string>
 
 #include "display/map_view.h"
-#include "shell/platform/headless_backend.h"
-#include "shell/platform/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/save_files.h"

@@ -5,11 +5,11 @@
 #   bash tools/include_graph.sh              # the game's own folders
 #   bash tools/include_graph.sh -v           # also each include that crosses a folder
 #   bash tools/include_graph.sh --by-folder  # the Monster record counted with monsters/ too
-#   bash tools/include_graph.sh --order 'shell/platform state display ... shell'
+#   bash tools/include_graph.sh --order 'platform state display ... shell'
 #                                            # also the includes that run up against this order
 #   bash tools/include_graph.sh tests tools  # any folders, e.g. to see what the tests reach
 #
-# A folder is the directory a file is in (shell/platform is not shell). An
+# A folder is the directory a file is in (platform/sdl is not platform). An
 # include names the folder of the file it finds, from the project root or, for
 # the tests' own helpers, from tests/.
 set -euo pipefail
@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ $# -eq 0 ]; then
-  set -- state shell display dungeon items character monsters actions
+  set -- platform state shell display dungeon items character monsters actions
 fi
 
 # The Monster record is part of the Level record, the save file: it is kept with

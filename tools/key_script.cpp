@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 
 namespace {
 

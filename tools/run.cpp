@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/platform/headless_backend.h"
-#include "shell/platform/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
 #include "shell/startup.h"
 #include "tools/key_script.h"
 #include "tools/png_writer.h"

@@ -30,8 +30,8 @@
 
 #include "display/messages.h"
 #include "shell/command_loop.h"
-#include "shell/platform/headless_backend.h"
-#include "shell/platform/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/platform/headless_backend.h"
-#include "shell/platform/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screen.h"
 
 class Typist : public HeadlessBackend {
 public:

@@ -37,23 +37,23 @@ std::vector<fs::path> sourcesIn(const fs::path& folder) {
 
 bool onThePlatform(const fs::path& file) {
     const std::string relative = fs::relative(file, kRoot).generic_string();
-    return relative.rfind("shell/platform/", 0) == 0;
+    return relative.rfind("platform/", 0) == 0;
 }
 
 TEST(PlatformSeam, ThePlatformIncludesNothingOfTheGame) {
-    const std::vector<fs::path> files = sourcesIn(kRoot / "shell" / "platform");
+    const std::vector<fs::path> files = sourcesIn(kRoot / "platform");
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files)
         for (const std::string& name : includesOf(file)) {
             if (name.front() == '"') {
-                EXPECT_EQ(name.rfind("\"shell/platform/", 0), 0u) << file << " includes " << name;
+                EXPECT_EQ(name.rfind("\"platform/", 0), 0u) << file << " includes " << name;
             }
         }
 }
 
 TEST(PlatformSeam, NoGameCodeIncludesSdl) {
     for (const char* folder :
-         {"state", "shell", "display", "dungeon", "items", "character", "monsters", "actions", "tools"}) {
+         {"platform", "state", "shell", "display", "dungeon", "items", "character", "monsters", "actions", "tools"}) {
         for (const fs::path& file : sourcesIn(kRoot / folder)) {
             if (onThePlatform(file)) continue;
             for (const std::string& name : includesOf(file))

@@ -1,10 +1,10 @@
-#include "shell/platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "shell/platform/cp437.h"
-#include "shell/platform/screen.h"
+#include "platform/cp437.h"
+#include "platform/screen.h"
 
 namespace {
 

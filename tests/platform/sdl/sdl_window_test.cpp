@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/platform/backend.h"
+#include "platform/backend.h"
 
 // What stopped the window from opening, as one line a player can act on.
 struct SdlError : std::runtime_error {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/platform/screen.h"
-#include "shell/platform/sdl_keys.h"
+#include "platform/screen.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/platform/cp437.h"
-#include "shell/platform/screen.h"
-#include "shell/platform/sdl_keys.h"
+#include "platform/cp437.h"
+#include "platform/screen.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace {
 

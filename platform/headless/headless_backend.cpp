@@ -1,4 +1,4 @@
-#include "shell/platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 void HeadlessBackend::pushKeys(const std::vector<std::string>& keyTexts) {
     for (const std::string& k : keyTexts) script_.push_back(k);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/platform/backend.h"
+#include "platform/backend.h"
 
 // Thrown when the game asks for a key after the script is used up.
 struct KeyScriptExhausted {};

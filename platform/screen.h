@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/platform/backend.h"
+#include "platform/backend.h"
 
 struct TextCell {
     std::uint8_t glyph = ' ';

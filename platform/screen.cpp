@@ -1,4 +1,4 @@
-#include "shell/platform/screen.h"
+#include "platform/screen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <utility>
 
-#include "shell/platform/cp437.h"
-#include "shell/platform/font.h"
+#include "platform/cp437.h"
+#include "platform/font.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/platform/font.h"
+#include "platform/font.h"
 
 #include <cstddef>
 

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "catalog/monster_catalog.h"
 #include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "display/sight.h"
-#include "monsters/catalog.h"
-#include "monsters/monster.h"
 #include "monsters/turns.h"
 #include "platform/screen.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "actions/targeting.h"
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
 #include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
-#include "items/catalog.h"
-#include "monsters/catalog.h"
-#include "monsters/monster.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
+#include "catalog/tiles.h"
 #include "display/maps.h"
 #include "display/messages.h"
 #include "display/sight.h"
 #include "display/status_line.h"
-#include "display/tiles.h"
-#include "items/catalog.h"
-#include "monsters/catalog.h"
-#include "monsters/monster.h"
 #include "platform/screen.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

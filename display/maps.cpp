@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/tiles.h"
 #include "display/map_view.h"
 #include "display/messages.h"
-#include "display/tiles.h"
 #include "platform/screen.h"
 #include "state/records.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "catalog/item_catalog.h"
 #include "display/end_pictures.h"
 #include "display/messages.h"
 #include "display/title_picture.h"
-#include "items/catalog.h"
 #include "platform/screen.h"
 #include "state/records.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/describe.h"
 #include "display/messages.h"
-#include "items/describe.h"
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/settings.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/describe.h"
+#include "catalog/item_catalog.h"
 #include "character/attributes.h"
 #include "display/messages.h"
 #include "display/pictures.h"
-#include "items/catalog.h"
-#include "items/describe.h"
 #include "items/inventory.h"
-#include "monsters/monster.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

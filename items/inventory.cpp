@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "catalog/describe.h"
+#include "catalog/item_catalog.h"
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "items/catalog.h"
-#include "items/describe.h"
 #include "items/equipment.h"
 #include "platform/screen.h"
 #include "state/records.h"

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "catalog/monster_catalog.h"
 #include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/pictures.h"
-#include "monsters/catalog.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -1,8 +1,8 @@
 #include "monsters/spawning.h"
 
-#include "items/catalog.h"
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
 #include "items/inventory.h"
-#include "monsters/catalog.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

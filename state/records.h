@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "monsters/monster.h"
 #include "state/grid.h"
 #include "state/item.h"
+#include "state/monster.h"
 
 namespace TileCode {
 inline constexpr std::int32_t Wall = 1;

@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ $# -eq 0 ]; then
-  set -- platform state shell display dungeon items character monsters actions
+  set -- platform state catalog shell display dungeon items character monsters actions
 fi
 
 # The Monster record is part of the Level record, the save file: it is kept with

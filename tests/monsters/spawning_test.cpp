@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "monsters/catalog.h"
+#include "catalog/monster_catalog.h"
 #include "monsters/spawning.h"
 #include "test_support.h"
 

@@ -10,8 +10,8 @@
 
 #include "display/messages.h"
 #include "dungeon/level_change.h"
-#include "monsters/monster.h"
 #include "shell/startup.h"
+#include "state/monster.h"
 #include "test_support.h"
 
 class CommandLoop : public GameTest {

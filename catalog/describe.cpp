@@ -1,10 +1,10 @@
-#include "items/describe.h"
+#include "catalog/describe.h"
 
 #include <array>
 #include <string_view>
 
+#include "catalog/item_catalog.h"
 #include "display/messages.h"
-#include "items/catalog.h"
 #include "platform/screen.h"
 #include "state/table.h"
 

@@ -1,4 +1,4 @@
-#include "monsters/monster.h"
+#include "state/monster.h"
 
 #include <algorithm>
 

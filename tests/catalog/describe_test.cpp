@@ -1,4 +1,4 @@
-#include "items/describe.h"
+#include "catalog/describe.h"
 
 #include <initializer_list>
 #include <utility>

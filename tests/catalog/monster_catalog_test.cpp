@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "items/catalog.h"
-#include "monsters/catalog.h"
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
 #include "monsters/spawning.h"
 #include "test_support.h"
 

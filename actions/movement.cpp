@@ -5,7 +5,6 @@
 
 #include "actions/doors_traps.h"
 #include "actions/melee.h"
-#include "actions/targeting.h"
 #include "catalog/item_catalog.h"
 #include "display/map_view.h"
 #include "display/messages.h"

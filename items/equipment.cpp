@@ -13,7 +13,6 @@
 #include "character/attributes.h"
 #include "display/messages.h"
 #include "display/pictures.h"
-#include "items/inventory.h"
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -10,6 +10,7 @@
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "monsters/turns.h"
 #include "platform/screen.h"
 #include "state/monster.h"

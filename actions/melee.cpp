@@ -11,6 +11,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
 #include "state/monster.h"
@@ -130,7 +131,7 @@ void playerShot(int slot, const Item& launcher, int toHit) {
     useAmmo(launcher.typeId);
     const int hit = playerStrike(slot, toHit, damage, 0);
     const Monster& m = monsterSlot(slot);
-    missileFlight({player.x, player.y}, {m.x, m.y});
+    missileFlight({player.x, player.y}, {m.x, m.y}, renderScreen);
     killIfSlain(slot, hit);
     blowNoise(hit);
 }

@@ -10,6 +10,7 @@
 #include "display/messages.h"
 #include "display/sight.h"
 #include "display/status_line.h"
+#include "items/underfoot.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
 #include "state/monster.h"

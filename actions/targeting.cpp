@@ -13,6 +13,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "monsters/turns.h"
 #include "platform/screen.h"
 #include "state/monster.h"
@@ -77,7 +78,7 @@ void zapAt(Item& wand, int slot) {
     }
     addHeld(wand.props[word::wand::charges], -1);
     Monster& m = monsterSlot(slot);
-    missileFlight(playerCell(), {m.x, m.y});
+    missileFlight(playerCell(), {m.x, m.y}, renderScreen);
     // The whole skill, not a tenth: wand blows rarely miss.
     const int toHit = heldToInt32(std::int64_t{player.toHitMod} + player.useMagicItem + player.magicAttackMod);
     const int damage = heldToInt32(std::int64_t{player.damageMod} + wand.props[word::wand::damage]);

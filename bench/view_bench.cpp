@@ -6,6 +6,7 @@
 #include "bench/bench_game.h"
 #include "display/map_view.h"
 #include "display/maps.h"
+#include "items/underfoot.h"
 #include "platform/screen.h"
 #include "shell/startup.h"
 #include "state/monster.h"

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "catalog/tiles.h"
-#include "display/map_view.h"
 #include "display/messages.h"
 #include "platform/screen.h"
 #include "state/records.h"
@@ -112,5 +111,4 @@ void showFullMap() {
     waitAnyKey();
     setColor(color::Yellow, color::Black);
     clearScreen();
-    renderScreen();
 }

@@ -3,6 +3,7 @@
 #include "display/map_view.h"
 #include "display/pictures.h"
 #include "dungeon/generator.h"
+#include "items/underfoot.h"
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"

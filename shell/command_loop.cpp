@@ -15,6 +15,7 @@
 #include "display/pictures.h"
 #include "dungeon/level_change.h"
 #include "items/inventory.h"
+#include "items/underfoot.h"
 #include "monsters/spawning.h"
 #include "platform/screen.h"
 #include "state/records.h"
@@ -94,7 +95,10 @@ void improve(const std::string&) {
     refreshView();
 }
 
-void fullMap(const std::string&) { showFullMap(); }
+void fullMap(const std::string&) {
+    showFullMap();
+    renderScreen();
+}
 
 void zap(const std::string&) { zapWand(); }
 

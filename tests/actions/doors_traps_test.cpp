@@ -10,6 +10,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "monsters/turns.h"
 #include "shell/command_loop.h"
 #include "test_support.h"

@@ -9,6 +9,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
 #include "shell/command_loop.h"

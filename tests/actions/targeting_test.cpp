@@ -10,6 +10,7 @@
 #include "catalog/item_catalog.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "screen_watcher.h"
 #include "shell/command_loop.h"
 #include "state/monster.h"

@@ -108,7 +108,7 @@ TEST_F(MonsterCreation, DrawsPlaceAndAttributesInOrderAtThreatFour) {
             y = randomRange(1, 78);
         } while (x == player.x && y == player.y);
         const int flee = randomRange(1, 100), regen = randomRange(1, 100);
-        const int heading = randomRange(1, 8), type = randomRange(2001, 2052);
+        const int heading = randomRange(1, 8), type = randomRange(kFirstMonsterType, kLastMonsterType);
         int first[5];
         const int attributes[5] = {player.strength, player.endurance, player.dexterity, player.agility,
                                    player.intelligence};
@@ -394,7 +394,7 @@ TEST_F(MonsterCreation, EachAttributeDrawsItsShareThenItsDepthBonus) {
         randomRange(1, 100);  // flee chance
         randomRange(1, 100);  // recovery chance
         randomRange(1, 8);    // heading
-        randomRange(2001, 2052);
+        randomRange(kFirstMonsterType, kLastMonsterType);
         const int attributes[5] = {player.strength, player.endurance, player.dexterity, player.agility,
                                    player.intelligence};
         int expected[5];

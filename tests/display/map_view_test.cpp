@@ -3,8 +3,11 @@
 #include <array>
 #include <string>
 
+#include "catalog/item_catalog.h"
+#include "catalog/tiles.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "screen_watcher.h"
 #include "test_support.h"
 
@@ -187,22 +190,39 @@ TEST_F(MapView, GlyphAndColourTables) {
         std::uint8_t glyph;
         std::uint32_t color;
     };
-    const Case cases[] = {
-        {1, 0xB2, 0xD2B48C},   {2, 0xB2, 0xD2B48C},    {3, 0xF9, 0xFFFFFF},   {4, 0xAE, 0xFFFF00},
-        {5, 0xAF, 0xFFFF00},   {6, 0xCD, 0xCD853F},    {7, 0xBA, 0xCD853F},   {8, 0x60, 0xCD853F},
-        {9, 0x60, 0xCD853F},   {11, 0xB2, 0x0000FF},   {104, 0x93, 0xFFD700}, {105, 0x93, 0xFFD700},
-        {208, 0x99, 0xFF4500}, {308, 0xEB, 0x2F4F4F},  {401, 0x94, 0xE33638}, {408, 0x94, 0xFF4500},
-        {603, 0xF4, 0xB8860B}, {604, 0xF5, 0xB8860B},  {618, 0xF5, 0xB8860B}, {619, 0x9F, 0xB8860B},
-        {641, 0xA8, 0xB8860B}, {642, 0xF7, 0xB8860B},  {646, 0xED, 0xB8860B}, {647, 0xE6, 0xB8860B},
-        {649, 0xE6, 0xB8860B}, {707, 0xE1, 0x668014},  {51, 0xE8, 0xFFFF00},  {73, 0xA7, 0xF4A460},
-        {807, 0xE5, 0x6EFF70}, {1022, 0xEE, 0x964514}, {901, 0xEA, 0xFFD700}, {906, 0xE9, 0xFAEBD7},
+    const Case tiles[] = {
+        {1, 0xB2, 0xD2B48C}, {2, 0xB2, 0xD2B48C}, {3, 0xF9, 0xFFFFFF}, {4, 0xAE, 0xFFFF00},
+        {5, 0xAF, 0xFFFF00}, {6, 0xCD, 0xCD853F}, {7, 0xBA, 0xCD853F}, {8, 0x60, 0xCD853F},
+        {9, 0x60, 0xCD853F}, {11, 0xB2, 0x0000FF},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : tiles) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(tileGlyph(c.code), static_cast<char>(c.glyph));
         EXPECT_EQ(tileColor(c.code), c.color);
     }
     EXPECT_EQ(messageHistory()[0], "");
+
+    // Item kinds have a table of their own: a tile lookup does not answer for them.
+    const Case items[] = {
+        {104, 0x93, 0xFFD700}, {105, 0x93, 0xFFD700},  {208, 0x99, 0xFF4500}, {308, 0xEB, 0x2F4F4F},
+        {401, 0x94, 0xE33638}, {408, 0x94, 0xFF4500},  {603, 0xF4, 0xB8860B}, {604, 0xF5, 0xB8860B},
+        {618, 0xF5, 0xB8860B}, {619, 0x9F, 0xB8860B},  {641, 0xA8, 0xB8860B}, {642, 0xF7, 0xB8860B},
+        {646, 0xED, 0xB8860B}, {647, 0xE6, 0xB8860B},  {649, 0xE6, 0xB8860B}, {707, 0xE1, 0x668014},
+        {51, 0xE8, 0xFFFF00},  {73, 0xA7, 0xF4A460},   {807, 0xE5, 0x6EFF70}, {1022, 0xEE, 0x964514},
+        {901, 0xEA, 0xFFD700}, {906, 0xE9, 0xFAEBD7},
+    };
+    for (const Case& c : items) {
+        SCOPED_TRACE(c.code);
+        const MapLook* look = itemLook(c.code);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->glyph, static_cast<char>(c.glyph));
+        EXPECT_EQ(look->color, c.color);
+        EXPECT_EQ(tileRow(c.code), nullptr);
+        place(21, 30, isQuestItem(c.code) ? c.code : ItemCategory::Supply, c.code);
+        refreshView();
+        EXPECT_EQ(shown(21, 30).glyph, c.glyph) << "drawn from the item table";
+        EXPECT_EQ(shown(21, 30).fg, c.color);
+    }
 
     const std::pair<int, char> monsters[] = {{2001, 'A'}, {2026, 'Z'}, {2027, 'a'}, {2052, 'z'}};
     for (const auto& [type, glyph] : monsters) EXPECT_EQ(monsterGlyph(type), glyph);
@@ -410,7 +430,7 @@ TEST_F(MissileFlight, ShowsTheLineCellByCell) {
         openMap(1, 1, 78, 78);
         for (const Position b : c.blockers) level.tiles[cellIndex(b.x, b.y)] = c.blocker;
         watcher.frames.clear();
-        missileFlight(c.from, c.to);
+        missileFlight(c.from, c.to, renderScreen);
         EXPECT_EQ(watcher.flight(), c.cells);
         EXPECT_EQ(watcher.frames.size(), c.cells.size()) << "one pause per cell, one star in each";
         for (int row = 1; row <= 44; ++row) EXPECT_EQ(screenRow(row).find('*'), std::string::npos) << "erased";
@@ -420,13 +440,13 @@ TEST_F(MissileFlight, ShowsTheLineCellByCell) {
 TEST_F(MissileFlight, KeysPressedDuringAFlightAreDropped) {
     watcher.pushKeys({"a", "b"});
     watcher.waitForKey();  // "a" is pressed while the missile flies
-    missileFlight({20, 20}, {40, 20});
+    missileFlight({20, 20}, {40, 20}, renderScreen);
     EXPECT_EQ(watcher.pendingKeys(), 1u) << "the pressed key is dropped, the next is still to be typed";
     EXPECT_EQ(watcher.frames.size(), 20u);
     EXPECT_DOUBLE_EQ(timerSeconds() * 1000, 200 + 20) << "10 ms a frame, and one empty poll each";
 
     // A long flight does not add up its polls into pressing the script's next key.
-    missileFlight({1, 1}, {78, 78});
-    missileFlight({1, 78}, {78, 1});
+    missileFlight({1, 1}, {78, 78}, renderScreen);
+    missileFlight({1, 78}, {78, 1}, renderScreen);
     EXPECT_EQ(watcher.pendingKeys(), 1u);
 }

@@ -6,11 +6,12 @@
 
 #include "catalog/monster_catalog.h"
 #include "character/attributes.h"
+#include "character/game_end.h"
 #include "display/map_view.h"
 #include "display/messages.h"
-#include "display/pictures.h"
 #include "display/sight.h"
 #include "items/underfoot.h"
+#include "monsters/noise.h"
 #include "monsters/turns.h"
 #include "platform/screen.h"
 #include "state/monster.h"

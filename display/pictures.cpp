@@ -1,9 +1,7 @@
 #include "display/pictures.h"
 
-#include <algorithm>
 #include <string>
 
-#include "catalog/item_catalog.h"
 #include "display/end_pictures.h"
 #include "display/messages.h"
 #include "display/title_picture.h"
@@ -66,19 +64,8 @@ void endWithPicture(void (*drawScreen)()) {
     endProgram(0);
 }
 
-bool carriesAllQuestItems() {
-    return std::ranges::all_of(catalog::kQuestItems,
-                               [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
-}
-
 }  // namespace
 
-void playerDies() {
-    if (player.hitPoints > 0) return;
-    endWithPicture(drawDeathScreen);
-}
+void endWithDeathPicture() { endWithPicture(drawDeathScreen); }
 
-void escapeCheck() {
-    if (carriesAllQuestItems()) endWithPicture(drawVictoryScreen);
-    postMessage("The way is magically barred.");
-}
+void endWithVictoryPicture() { endWithPicture(drawVictoryScreen); }

@@ -1,5 +1,5 @@
 #pragma once
-// The picture screens and the two ways a game ends.
+// The picture screens, and the pictures the two endings of a game show.
 
 #include <cstdint>
 #include <string_view>
@@ -7,8 +7,9 @@
 void drawTitlePicture();
 void drawDeathScreen();
 void drawVictoryScreen();
-void playerDies();
-void escapeCheck();
+// Both final: the picture, a key, and the end of the program.
+void endWithDeathPicture();
+void endWithVictoryPicture();
 
 // The colour of a picture character, chosen by its character class.
 using PictureColour = std::uint32_t (*)(std::uint8_t glyph);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "catalog/item_catalog.h"
-#include "display/sight.h"
+#include "monsters/noise.h"
 #include "monsters/spawning.h"
 #include "state/item.h"
 #include "state/monster.h"

@@ -1,7 +1,7 @@
 #include "dungeon/level_change.h"
 
+#include "character/game_end.h"
 #include "display/map_view.h"
-#include "display/pictures.h"
 #include "dungeon/generator.h"
 #include "items/underfoot.h"
 #include "platform/screen.h"

@@ -7,9 +7,9 @@
 
 #include "catalog/monster_catalog.h"
 #include "character/attributes.h"
+#include "character/game_end.h"
 #include "display/map_view.h"
 #include "display/messages.h"
-#include "display/pictures.h"
 #include "items/underfoot.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -11,6 +11,7 @@
 #include "display/messages.h"
 #include "display/sight.h"
 #include "items/underfoot.h"
+#include "monsters/noise.h"
 #include "monsters/turns.h"
 #include "shell/command_loop.h"
 #include "test_support.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/item_catalog.h"
+#include "character/game_end.h"
 #include "display/end_pictures.h"
 #include "display/messages.h"
 #include "display/title_picture.h"

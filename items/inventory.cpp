@@ -33,7 +33,7 @@ void printLabelled(int row, int column, std::string_view label, const Item& item
     setColor(color::White, color::Black);
     locate(row, column);
     print(label);
-    print(describeItem(item));  // in the item's own colour
+    printItemDescription(item);
 }
 
 // ---- details screen ----

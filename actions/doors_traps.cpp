@@ -213,7 +213,7 @@ void scanMonsters() {
     const int score = scanScore();
     for (int slot = 1; slot <= kMonsterSlots; ++slot) {
         Monster& m = monsterSlot(slot);
-        if (m.typeId <= 0) continue;
+        if (!isLive(m)) continue;
         if (inSight(m.x, m.y) == 0) {
             m.scanned = 0;
         } else if (skillCheck(score, m.scanDifficulty) == 1) {

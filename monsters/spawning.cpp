@@ -19,7 +19,7 @@ void wanderingMonsterCheck() {
 
 int freeMonsterSlot() {
     for (int s = 1; s <= kMonsterSlots; ++s) {
-        if (monsterSlot(s).typeId == 0) return s;
+        if (!isLive(monsterSlot(s))) return s;
     }
     return -1;
 }

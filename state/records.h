@@ -263,6 +263,14 @@ void countDepartureFromCurrentDepth();
 
 void clearLevel();
 
+// Slot 1..15 of the Level's monster table.
+Monster& monsterSlot(int slot);
+void clearAllMonsters();
+// Slot number of the first live monster on the cell, in slot order, or 0.
+int monsterAt(int x, int y);
+int isMonsterAt(int x, int y);
+bool monsterCanEnter(int x, int y);
+
 bool playerInWater();
 
 // Zeroes both records, as at start-up.

@@ -1,6 +1,5 @@
 #include "display/sight.h"
 
-
 #include "items/equipment.h"
 #include "test_support.h"
 

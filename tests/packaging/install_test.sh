@@ -93,8 +93,9 @@ metainfo="$prefix/share/metainfo/$APP_ID.metainfo.xml"
 grep -q "<id>$APP_ID</id>" "$metainfo" && grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not name $APP_ID and its menu entry"
 if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/appstream.log" 2>&1 ||
-        { cat "$WORK/appstream.log"; fail "appstreamcli rejects the metainfo"; }
+    # The file alone, then with the tree around it: the menu entry it launches must be there.
+    { appstreamcli validate --no-net --pedantic "$metainfo" && appstreamcli validate-tree --no-net --pedantic "$prefix"; } \
+        >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log"; fail "appstreamcli rejects the metainfo"; }
     grep -Eq '^[EW]:' "$WORK/appstream.log" && { cat "$WORK/appstream.log"; fail "appstreamcli warns about the metainfo"; }
 else
     unchecked+=("the metainfo against appstreamcli validate (appstream is missing)")

@@ -96,7 +96,7 @@ if command -v appstreamcli >/dev/null; then
     # The file alone, then with the tree around it: the menu entry it launches must be there.
     { appstreamcli validate --no-net --pedantic "$metainfo" && appstreamcli validate-tree --no-net --pedantic "$prefix"; } \
         >"$WORK/appstream.log" 2>&1 || { cat "$WORK/appstream.log"; fail "appstreamcli rejects the metainfo"; }
-    grep -Eq '^[EW]:' "$WORK/appstream.log" && { cat "$WORK/appstream.log"; fail "appstreamcli warns about the metainfo"; }
+    grep -Eq '^\s*[EW]:' "$WORK/appstream.log" && { cat "$WORK/appstream.log"; fail "appstreamcli warns about the metainfo"; }
 else
     unchecked+=("the metainfo against appstreamcli validate (appstream is missing)")
 fi

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang libclang-rt-dev
           dpkg-dev desktop-file-utils)  # the package's computed dependencies, the menu entry's check
+packages+=(lintian appstream)  # the package and its software-centre listing checked as a distribution does
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -9,7 +9,7 @@ namespace {
 
 // The keys before F1, in the order of NamedKey.
 constexpr std::array<std::string_view, 14> kKeyTexts{
-    key::Esc,  key::Enter, key::Backspace, "\t",      key::Home,   key::Up,     key::PgUp,
+    key::Esc,  key::Enter, key::Backspace, "\t",      key::Home, key::Up,     key::PgUp,
     key::Left, key::Right, key::End,       key::Down, key::PgDn, key::Insert, key::Delete,
 };
 

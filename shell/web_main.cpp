@@ -47,8 +47,7 @@ void playOneGame(WebBackend& web, std::uint32_t seed) {
         startGame(seed);
         web.setGameInProgress(true);
         runCommandLoop();
-    } catch (const ProgramExit&) {
-    }
+    } catch (const ProgramExit&) {}
     web.setGameInProgress(false);
 }
 

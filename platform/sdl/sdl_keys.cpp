@@ -81,7 +81,8 @@ std::string translateSdlEvent(const SDL_Event& e) {
             if (const std::optional<NamedKey> named = namedKey(k.sym)) return namedKeyText(*named);
             // With Num Lock on the digits come as text instead.
             if ((k.mod & KMOD_NUM) != 0) return "";
-            if (const std::optional<NamedKey> cursor = keypadCursorKey(keypadLabel(k.sym))) return namedKeyText(*cursor);
+            if (const std::optional<NamedKey> cursor = keypadCursorKey(keypadLabel(k.sym)))
+                return namedKeyText(*cursor);
             return "";
         }
         default: return "";

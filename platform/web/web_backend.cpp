@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -17,6 +18,8 @@ constexpr std::size_t kMaxQueuedKeys = 256;
 // Where the save folder is mounted; the game saves in its working directory.
 constexpr char kSaveFolder[] = "/gravemire";
 
+// JavaScript from here on, which clang-format would mangle.
+// clang-format off
 // The page's own state, shared with the page's script and its tests:
 // whether the game waits for a key, how many presents it made and when the
 // last ended, whether a game is under way.
@@ -108,6 +111,8 @@ EM_JS(int, readPageParameter, (const char* name, char* buffer, int size), {
 
 EM_JS(unsigned, randomWord, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
 
+// clang-format on
+
 }  // namespace
 
 WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0xFF000000u) {
@@ -173,8 +178,7 @@ std::optional<std::string> WebBackend::pageParameter(std::string_view name) {
     const int length = readPageParameter(std::string(name).c_str(), buffer, sizeof buffer);
     if (length < 0) return std::nullopt;
     // A longer value is cut short; it is no number the game takes anyway.
-    return std::string(buffer, static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length)
-                                                                                   : sizeof buffer - 1);
+    return std::string(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
 
 std::uint32_t WebBackend::browserRandom() { return randomWord(); }

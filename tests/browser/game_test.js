@@ -2,7 +2,8 @@
 // and keys draw the same picture as gravemire-run, a save survives a reload,
 // no key of the game reaches the page, and the end of a game offers a new one.
 //
-//   node game_test.js SITE RUNNER CASE...    CASE: pictures save_reload keys_stay ends
+//   node game_test.js SITE RUNNER CASE...
+//   CASE: pictures save_reload keys_stay fullscreen_and_title ends no_webassembly
 "use strict";
 
 const assert = require("assert");
@@ -120,6 +121,31 @@ const tests = {
                                                  url: location.href}));
       assert.deepStrictEqual(where, {x: 0, y: 0, focus: "screen", url: `${url}?seed=9`}, `after ${key}`);
     }
+  },
+
+  async fullscreen_and_title(browser, url) {
+    const page = await browser.newPage();
+    await h.openGame(page, url, 9);
+    assert.strictEqual(await page.title(), "Gravemire 1.0");
+    const waits = await page.evaluate(() => Module.gravemire.waits);
+    for (const full of [true, false]) {
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("Enter");
+      await page.keyboard.up("Alt");
+      await h.until(page, want => (document.fullscreenElement !== null) === want, `full screen ${full}`, 5000, full);
+    }
+    // Alt+Enter is no key of the game: the title still waits for its first.
+    assert.strictEqual(await page.evaluate(() => Module.gravemire.waits), waits, "no key reached the game");
+  },
+
+  async no_webassembly(browser, url) {
+    const page = await browser.newPage();
+    // A browser without it, as far as the page can tell.
+    await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+    await page.goto(url);
+    assert.strictEqual(await page.evaluate(() => typeof WebAssembly), "undefined", "WebAssembly is off");
+    const text = await page.evaluate(() => document.body.innerText.trim());
+    assert.strictEqual(text, "This game needs a browser that runs WebAssembly, and this one does not.");
   },
 
   async ends(browser, url) {

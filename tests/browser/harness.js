@@ -49,9 +49,9 @@ async function startBrowser() {
 }
 
 // Until test() holds in the page, polling every few milliseconds; fails after a while.
-async function until(page, test, what, timeoutMs = 20000) {
+async function until(page, test, what, timeoutMs = 20000, ...args) {
   try {
-    await page.waitForFunction(test, {polling: 5, timeout: timeoutMs});
+    await page.waitForFunction(test, {polling: 5, timeout: timeoutMs}, ...args);
   } catch (e) {
     throw new Error(`timed out waiting for ${what}`);
   }

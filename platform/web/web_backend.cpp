@@ -22,7 +22,9 @@ constexpr char kSaveFolder[] = "/gravemire";
 // clang-format off
 // The page's own state, shared with the page's script and its tests:
 // whether the game waits for a key, how many presents it made and when the
-// last ended, whether a game is under way.
+// first and the last ended, when the first present after a key ended, whether a
+// game is under way; onChange, when set, is called whenever the game starts
+// waiting for a key or has ended.
 EM_JS(void, initPageState, (), {
     Module.gravemire = Module.gravemire || {};
     Object.assign(Module.gravemire, {waiting : false, waits : 0, presents : 0, presentEnd : 0, inProgress : false});
@@ -42,8 +44,12 @@ EM_JS(void, putPixels, (const void* rgba, int x, int y, int width, int height), 
 });
 
 EM_JS(void, endPresent, (), {
-    Module.gravemire.presents++;
-    Module.gravemire.presentEnd = performance.now();
+    const g = Module.gravemire;
+    g.presents++;
+    g.presentEnd = performance.now();
+    if (g.presents === 1) g.firstPresentEnd = g.presentEnd;
+    if (g.keyUnshown) g.keyPresentEnd = g.presentEnd;
+    g.keyUnshown = false;
 });
 
 EM_JS(void, setPageTitle, (const char* utf8), { document.title = UTF8ToString(utf8); });
@@ -52,11 +58,13 @@ EM_ASYNC_JS(void, nextKeyEvent, (), {
     const g = Module.gravemire;
     g.waiting = true;
     g.waits++;
+    if (g.onChange) g.onChange();
     await new Promise(resolve => { g.wake = resolve; });
     g.waiting = false;
 });
 
 EM_JS(void, wakeGame, (), {
+    Module.gravemire.keyUnshown = true;
     const wake = Module.gravemire.wake;
     Module.gravemire.wake = null;
     if (wake) wake();
@@ -96,6 +104,7 @@ EM_ASYNC_JS(void, showEndedAndWait, (), {
     const again = document.getElementById('again');
     ended.hidden = false;
     again.focus();
+    if (Module.gravemire.onChange) Module.gravemire.onChange();
     await new Promise(resolve => again.addEventListener('click', resolve, {once : true}));
     ended.hidden = true;
     Module.gravemire.canvas.focus();

@@ -97,16 +97,34 @@ function parseKeys(script) {
   return keys;
 }
 
+// Resolves once the game waits for a key and has waited more than before times
+// (or has ended), without polling: the back end calls onChange.
+function nextWait(before) {
+  return new Promise(resolve => {
+    const g = Module.gravemire;
+    const check = () => {
+      if ((g.waiting && g.waits > before) || !document.getElementById("ended").hidden) resolve();
+      else g.onChange = check;
+    };
+    check();
+  });
+}
+
 // Presses one key when the game waits for one, as the runner's typist does,
 // and comes back when the game waits again (or the game has ended).
 async function pressKey(page, key) {
   await until(page, waitingForKey, `the game to wait before ${key}`);
   const waits = await page.evaluate(() => Module.gravemire.waits);
   await page.keyboard.press(key);
-  await page.waitForFunction(
-      before => (Module.gravemire.waiting && Module.gravemire.waits > before) ||
-                !document.getElementById("ended").hidden,
-      {polling: 2, timeout: 20000}, waits).catch(() => { throw new Error(`timed out after the key ${key}`); });
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after the key ${key}`)), 20000);
+  });
+  try {
+    await Promise.race([page.evaluate(nextWait, waits), timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 async function typeKeys(page, keys) {

@@ -79,18 +79,24 @@ EM_JS(void, toggleFullscreen, (), {
         document.documentElement.requestFullscreen().catch(done);
 });
 
+// Without IndexedDB at all the folder is a plain one in memory (IDBFS would
+// stop the program), and no save is ever reported as kept.
 EM_ASYNC_JS(int, mountSaveFolder, (const char* path), {
     const folder = UTF8ToString(path);
+    Module.gravemire.saveFolderKept = false;
     try {
         FS.mkdir(folder);
+        if (typeof indexedDB === 'undefined') return 0;
         FS.mount(IDBFS, {}, folder);
     } catch (e) {
         return 0;
     }
+    Module.gravemire.saveFolderKept = true;
     return await new Promise(resolve => FS.syncfs(true, error => resolve(error ? 0 : 1)));
 });
 
 EM_ASYNC_JS(int, syncSaveFolder, (), {
+    if (!Module.gravemire.saveFolderKept) return 0;
     return await new Promise(resolve => FS.syncfs(false, error => {
         if (error) console.error('gravemire: saving to IndexedDB failed:', error);
         resolve(error ? 0 : 1);

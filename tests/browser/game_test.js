@@ -3,7 +3,7 @@
 // no key of the game reaches the page, and the end of a game offers a new one.
 //
 //   node game_test.js SITE RUNNER CASE...
-//   CASE: pictures save_reload keys_stay fullscreen_and_title ends no_webassembly
+//   CASE: pictures save_reload save_fails keys_stay window_and_title ends no_webassembly
 "use strict";
 
 const assert = require("assert");
@@ -123,10 +123,19 @@ const tests = {
     }
   },
 
-  async fullscreen_and_title(browser, url) {
+  async window_and_title(browser, url) {
     const page = await browser.newPage();
     await h.openGame(page, url, 9);
     assert.strictEqual(await page.title(), "Gravemire 1.0");
+    // The largest whole multiple of the page that fits, again after each resize.
+    for (const [width, height, scale] of [[1280, 1024, 2], [1000, 700, 1], [2000, 1500, 3], [500, 400, 1]]) {
+      await page.setViewport({width, height});
+      await h.until(page, w => document.getElementById("screen").style.width === `${w}px`, `scale ${scale}`, 5000,
+                    640 * scale);
+      assert.strictEqual(await page.evaluate(() => document.getElementById("screen").style.height), `${480 * scale}px`);
+    }
+    assert.strictEqual(await page.evaluate(() => getComputedStyle(document.getElementById("screen")).imageRendering),
+                       "pixelated");
     const waits = await page.evaluate(() => Module.gravemire.waits);
     for (const full of [true, false]) {
       await page.keyboard.down("Alt");
@@ -136,6 +145,29 @@ const tests = {
     }
     // Alt+Enter is no key of the game: the title still waits for its first.
     assert.strictEqual(await page.evaluate(() => Module.gravemire.waits), waits, "no key reached the game");
+  },
+
+  async save_fails(browser, url) {
+    const dir = scratch();
+    const seed = 5;
+    const play = "Space n Enter \"Hero\" Enter Down W";
+    // The runner's save fails too, where its temporary file cannot be written.
+    fs.mkdirSync(path.join(dir, "grvlvl.dat.tmp", "in the way"), {recursive: true});
+    const expected = runnerPicture(dir, seed, play);
+    // Browsers that keep no storage for the page: one refuses to open it, one has none.
+    const refusals = {
+      "storage refused": () => { indexedDB.open = () => { throw new DOMException("refused", "InvalidStateError"); }; },
+      "no storage": () => Object.defineProperty(window, "indexedDB", {value: undefined}),
+    };
+    for (const [name, refuse] of Object.entries(refusals)) {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(refuse);
+      const errors = await h.openGame(page, url, seed);
+      await h.typeKeys(page, h.parseKeys(play));
+      assertSamePicture(await h.canvasPixels(page), expected, `${name}: "Could not save game."`);
+      assert.deepStrictEqual(errors, [], `${name}: errors in the page`);
+      await page.close();
+    }
   },
 
   async no_webassembly(browser, url) {

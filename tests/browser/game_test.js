@@ -197,6 +197,15 @@ const tests = {
     // And the next game plays: quit it at once from the menu.
     await h.typeKeys(page, h.parseKeys("Space q"));
     await h.until(page, h.hasEnded, "the ended line after quitting");
+    // With no game under way, leaving the page asks nothing.
+    let asked = 0;
+    page.on("dialog", dialog => {
+      ++asked;
+      dialog.accept();
+    });
+    await page.reload();
+    await h.until(page, h.waitingForKey, "the title after the reload");
+    assert.strictEqual(asked, 0, "leaving after the end asks nothing");
   },
 };
 

@@ -57,6 +57,9 @@ const kPictures = [
   {name: "walk with a fight", ...golden("fight_and_pick_up")},
   {name: "inventory", seed: walkAndLook.seed, script: walkHead + "i"},
   {name: "full map", seed: walkAndLook.seed, script: walkHead + "x"},
+  // Cheat mode, the improvement prompt's numbers, items, a wand, doors and traps.
+  {name: "skills and items", ...golden("skills_and_items")},
+  {name: "cheat descent", ...golden("cheat_descent")},
   // Up to the death picture, which waits for its key.
   {name: "death", seed: golden("killed_on_level_25").seed,
    script: golden("killed_on_level_25").text.replace(/Space\s*$/, "")},

@@ -27,9 +27,9 @@ constexpr char kSaveFolder[] = "/gravemire";
 // waiting for a key or has ended.
 EM_JS(void, initPageState, (), {
     Module.gravemire = Module.gravemire || {};
-    Object.assign(Module.gravemire, {waiting : false, waits : 0, presents : 0, presentEnd : 0, inProgress : false});
+    Object.assign(Module.gravemire, {waiting: false, waits: 0, presents: 0, presentEnd: 0, inProgress: false});
     Module.gravemire.canvas = document.getElementById('screen');
-    Module.gravemire.context = Module.gravemire.canvas.getContext('2d', {alpha : false});
+    Module.gravemire.context = Module.gravemire.canvas.getContext('2d', {alpha: false});
 });
 
 // The canvas pixels are the back end's buffer itself; a new view is taken
@@ -111,7 +111,7 @@ EM_ASYNC_JS(void, showEndedAndWait, (), {
     ended.hidden = false;
     again.focus();
     if (Module.gravemire.onChange) Module.gravemire.onChange();
-    await new Promise(resolve => again.addEventListener('click', resolve, {once : true}));
+    await new Promise(resolve => again.addEventListener('click', resolve, {once: true}));
     ended.hidden = true;
     Module.gravemire.canvas.focus();
 });

@@ -9,7 +9,6 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
-#include "display/status_line.h"
 #include "items/catalog.h"
 #include "monsters/monster.h"
 #include "monsters/spawning.h"
@@ -113,8 +112,8 @@ void moveTo(int x, int y) {
     }
     regenerate();
     // The step's redraw came before the monsters and the regeneration: show the
-    // hit points they left before the next key.
-    drawStatusLines();
+    // hit points they left before the next key, in numbers and in the glyph's colour.
+    redrawPlayerAndStatus();
 }
 
 // The weapon catalog says which weapons shoot.

@@ -180,6 +180,11 @@ void renderScreen() {
     setWorkPage(0);
 }
 
+void redrawPlayerAndStatus() {
+    drawPlayer();
+    drawStatusLines();
+}
+
 char tileGlyph(int code) {
     if (const MapLook* look = lookOfCode(code)) return look->glyph;
     postMessage("Unknown tile: " + std::to_string(code));

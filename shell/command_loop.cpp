@@ -123,7 +123,13 @@ void load(const std::string&) {
     }
 }
 
-void save(const std::string&) { postMessage(saveGame() == 1 ? "Game saved." : "Could not save game."); }
+bool saveAndTell() {
+    const bool saved = saveGame() == 1;
+    postMessage(saved ? "Game saved." : "Could not save game.");
+    return saved;
+}
+
+void save(const std::string&) { saveAndTell(); }
 
 void louder(const std::string&) { settings.volume = std::min(settings.volume + 2, 256); }
 
@@ -245,6 +251,15 @@ constexpr std::array<std::string_view, 6> kHelpRightLines{
 // clang-format on
 constexpr std::array<HelpColumn, 2> kHelpColumns{{{2, kHelpLeftLines}, {36, kHelpRightLines}}};
 
+// The window's close button, as a desktop expects of a game in progress: the
+// player may save first, quit without saving, or play on.
+void askToSaveAndQuit() {
+    postMessage("Save the game before quitting? (y/n, Esc plays on)");
+    const std::string answer = readKey();
+    if (answer == "n") endProgram(0);
+    if (answer == "y" && saveAndTell()) endProgram(0);
+}
+
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
@@ -260,6 +275,7 @@ void commandPass(const std::string& keyText) {
     dispatchCommand(keyText);
     sleepMs(10);
     if (keyText == "Q" || keyText == key::F12) endProgram(0);
+    if (keyText == key::Close) askToSaveAndQuit();
 }
 
 void runCommandLoop() {

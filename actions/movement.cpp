@@ -114,8 +114,8 @@ void moveTo(int x, int y) {
     }
     regenerate();
     // The step's redraw came before the monsters and the regeneration: show the
-    // hit points they left before the next key.
-    drawStatusLines();
+    // hit points they left before the next key, in numbers and in the glyph's colour.
+    redrawPlayerAndStatus();
 }
 
 // The weapon catalog says which weapons shoot.

@@ -167,6 +167,11 @@ void showMainScreen() {
     setWorkPage(0);
 }
 
+void redrawPlayerAndStatus() {
+    drawPlayer();
+    drawStatusLines();
+}
+
 char tileGlyph(int code) { return lookOrReported(tileLook(code), code).glyph; }
 
 std::uint32_t tileColor(int code) {

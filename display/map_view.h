@@ -18,6 +18,9 @@ char tileGlyph(int code);
 std::uint32_t tileColor(int code);
 char monsterGlyph(int typeId);
 std::uint32_t monsterColor(int typeId);
+// The player's glyph and the status rows drawn again on the page in hand, for
+// hit points changed since the last render; the cell is not announced again.
+void redrawPlayerAndStatus();
 // The map rows the view shows, from text row 1 down.
 inline constexpr int kViewRows = 44;
 // Vertical offset of the view for a player on map row py.

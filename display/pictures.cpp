@@ -55,12 +55,16 @@ void drawVictoryScreen() {
 
 namespace {
 
+// A player tapping keys through a fight has some queued when the game ends, and
+// taps once more before taking in the picture: neither may end it unseen.
+constexpr int kEndingUnheededMs = 500;
+
 // Both endings are final: the key that ends the wait is left unread, nothing is
 // saved, and the save files on disk stay as they were.
 void endWithPicture(void (*drawScreen)()) {
     clearScreen();
     drawScreen();
-    waitKey();
+    waitKeyPressedAfter(kEndingUnheededMs);
     endProgram(0);
 }
 

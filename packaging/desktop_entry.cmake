@@ -1,5 +1,6 @@
 # Writes the menu entry at install time, naming the launcher by its installed
-# path. Set by the install step: GRAVEMIRE_BINDIR, GRAVEMIRE_DATADIR, GRAVEMIRE_SOURCE_DIR.
+# path. Set by the install step: GRAVEMIRE_BINDIR, GRAVEMIRE_DATADIR, GRAVEMIRE_APP_ID,
+# GRAVEMIRE_SOURCE_DIR.
 set(launcher "${CMAKE_INSTALL_PREFIX}/${GRAVEMIRE_BINDIR}/gravemire-desktop")
 
 # Exec takes the path as one quoted argument: \ " ` $ escaped inside the quotes,
@@ -14,6 +15,6 @@ string(REPLACE "%" "%%" exec "${exec}")
 set(GRAVEMIRE_EXEC "\"${exec}\"")
 string(REPLACE "\\" "\\\\" GRAVEMIRE_TRY_EXEC "${launcher}")
 
-set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${GRAVEMIRE_DATADIR}/applications/gravemire.desktop")
+set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${GRAVEMIRE_DATADIR}/applications/${GRAVEMIRE_APP_ID}.desktop")
 message(STATUS "Installing: ${entry}")
 configure_file("${GRAVEMIRE_SOURCE_DIR}/packaging/gravemire.desktop.in" "${entry}" @ONLY)

@@ -367,6 +367,13 @@ void waitAnyKey() {
     drainKeys();
 }
 
+void waitKeyPressedAfter(int ms) {
+    drainKeys();  // its first look shows the page
+    sleepMs(ms);
+    drainKeys();
+    waitKey();
+}
+
 void sleepMs(int ms) {
     presentIfDirty();
     backend().sleepMs(ms);

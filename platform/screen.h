@@ -64,6 +64,11 @@ void waitKey();         // blocks until a key is queued, does not take it
 void drainKeys();       // reads and discards keys until none is waiting
 std::string readKey();  // the next key, blocking until one is pressed
 void waitAnyKey();      // "press any key": blocks for a key, then discards all waiting
+// For a screen whose first key must be one pressed after the player saw it:
+// shows the page, drops the keys waiting (the window system's too) and those
+// pressed in the next ms milliseconds, then blocks until a key is queued and
+// leaves it there.
+void waitKeyPressedAfter(int ms);
 void sleepMs(int ms);
 double timerSeconds();
 std::string readLine(std::string_view prompt);

@@ -127,7 +127,13 @@ void load(const std::string&) {
     }
 }
 
-void save(const std::string&) { postMessage(saveGame() == 1 ? "Game saved." : "Could not save game."); }
+bool saveAndTell() {
+    const bool saved = saveGame() == 1;
+    postMessage(saved ? "Game saved." : "Could not save game.");
+    return saved;
+}
+
+void save(const std::string&) { saveAndTell(); }
 
 void louder(const std::string&) { settings.volume = std::min(settings.volume + 2, 256); }
 
@@ -224,6 +230,15 @@ constexpr std::array kCommands = std::to_array<Command>({
 constexpr std::uint32_t kHelpTitleRed = 0xE32636;
 constexpr int kHelpFirstRow = 4;
 
+// The window's close button, as a desktop expects of a game in progress: the
+// player may save first, quit without saving, or play on.
+void askToSaveAndQuit() {
+    postMessage("Save the game before quitting? (y/n, Esc plays on)");
+    const std::string answer = readKey();
+    if (answer == "n") endProgram(0);
+    if (answer == "y" && saveAndTell()) endProgram(0);
+}
+
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
@@ -238,6 +253,7 @@ void commandPass(const std::string& keyText) {
     dispatchCommand(keyText);
     sleepMs(10);
     if (keyText == "Q" || keyText == key::F12) endProgram(0);
+    if (keyText == key::Close) askToSaveAndQuit();
 }
 
 void showHelpScreen() {

@@ -27,7 +27,8 @@ void showHelpScreen();
 // Runs the command bound to the key, if any; an empty key matches nothing.
 void dispatchCommand(const std::string& keyText);
 
-// One pass for a key already read: dispatch, the 10 ms pause, the end test.
+// One pass for a key already read: dispatch, the 10 ms pause, the end test
+// (the window's close button asks whether to save first).
 void commandPass(const std::string& keyText);
 
 [[noreturn]] void runCommandLoop();

@@ -4,12 +4,17 @@
 #include <iostream>
 #include <optional>
 
+#include "shell/command_line.h"
 #include "shell/icon.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/startup.h"
 
-int main([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]) {
+int main(int argc, char* argv[]) {
+    // Questions about the game are answered on the terminal, with no window and no display needed.
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (const std::optional<int> status = answerCommandLine(line, std::cout, std::cerr)) return *status;
+
     constexpr int kWindowIconScale = 4;  // 64 pixels, a size every window system takes
     std::optional<SdlBackend> window;
     try {
@@ -20,7 +25,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char* argv[]) {
     }
     installBackend(&*window);
     try {
-        return runGame();
+        return runGame(line.seed);
     } catch (const ProgramExit& e) {
         return e.code;
     } catch (const std::exception& e) {

@@ -58,7 +58,10 @@ int choiceOfLetter(const std::string& keyText) {
 void showTitleScreen() {
     drawTitlePicture();
     waitKey();
-    while (inkey().empty()) {}
+    std::string k;
+    while ((k = inkey()).empty()) {}
+    // Nothing is under way yet that closing the window could lose.
+    if (k == key::Close) endProgram(0);
 }
 
 int showMainMenu() {
@@ -84,7 +87,7 @@ int showMainMenu() {
             highlighted = rowAbove(highlighted);
         } else if (k == key::Down) {
             highlighted = rowBelow(highlighted);
-        } else if (k == key::Esc || k == key::F12) {
+        } else if (k == key::Esc || k == key::F12 || k == key::Close) {
             return kMenuQuit;
         } else if (k == key::Enter) {
             return choiceOnRow(highlighted);

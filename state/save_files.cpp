@@ -469,7 +469,13 @@ bool writeSavePair() {
 
 }  // namespace
 
-int saveGame() { return writeSavePair() ? 1 : 0; }
+namespace {
+SaveCommitHook commitHook = nullptr;
+}  // namespace
+
+int saveGame() { return writeSavePair() && (commitHook == nullptr || commitHook()) ? 1 : 0; }
+
+void setSaveCommitHook(SaveCommitHook hook) { commitHook = hook; }
 
 void setSaveCallGate(SaveCallGate gate) { callGate = gate; }
 

@@ -30,3 +30,10 @@ int loadGame();
 // through.
 using SaveCallGate = int (*)(std::string_view call, std::string_view path);
 void setSaveCallGate(SaveCallGate gate);
+
+// Called when a save has committed, before it is reported: where files reach
+// lasting storage only when told to (a browser's IndexedDB), the hook sends
+// them there and says whether that worked; false makes the save fail.
+// nullptr, the default, means the files are already where they last.
+using SaveCommitHook = bool (*)();
+void setSaveCommitHook(SaveCommitHook hook);

@@ -4,12 +4,29 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang libclang-rt-dev
-          dpkg-dev desktop-file-utils)  # the package's computed dependencies, the menu entry's check
+          dpkg-dev desktop-file-utils  # the package's computed dependencies, the menu entry's check
+          emscripten chromium)  # the browser build and its tests
+packages+=(lintian appstream)  # the package and its software-centre listing checked as a distribution does
+# The browser tests drive chromium from node; a node from elsewhere brings its own npm.
+command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The browser tests' npm packages, as pinned in their lock file, once per lock file.
+browser_packages() {
+  local dir stamp
+  dir="$(cd "$(dirname "$0")/../tests/browser" && pwd)"
+  stamp="$dir/node_modules/.package-lock.json"
+  [ -f "$stamp" ] && [ "$stamp" -nt "$dir/package-lock.json" ] && return 0
+  echo "Installing the browser tests' npm packages (tests/browser/package-lock.json)"
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  browser_packages
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo=""
@@ -24,3 +41,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 $sudo apt-get update -qq
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+browser_packages

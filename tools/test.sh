@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build (unit tests, scripted
-# runs, the real window under its own Xvfb, a short soak), then the unit tests
+# runs, the real window under its own Xvfb, the browser build in headless
+# chromium, a short soak), then the unit tests
 # and the short soak again under the address and undefined-behaviour
 # sanitizers, and last a short run of the save-loader fuzzer (clang, libFuzzer).
 # The builds are the presets default and sanitize (CMakePresets.json).

@@ -5,7 +5,8 @@
 // The script is typed like a person would: a key is pressed only when the game
 // waits for one (or has polled for a while without pausing and found nothing),
 // so a screen that discards the waiting keys takes only what was pressed so
-// far, not the rest of the script.
+// far, not the rest of the script. Keys may also be pressed at a moment of the
+// virtual clock, whatever the game is doing then.
 
 #include <deque>
 #include <string>
@@ -14,7 +15,7 @@
 
 #include "platform/backend.h"
 
-// Thrown when the game asks for a key after the script is used up.
+// Thrown when the game asks for a key after the script and the timed keys are used up.
 struct KeyScriptExhausted {};
 
 class HeadlessBackend : public Backend {
@@ -23,8 +24,13 @@ public:
     void pushKeys(const std::vector<std::string>& keyTexts);
     // Each byte of the text as its own key, as if typed.
     void type(std::string_view text);
+    // A key pressed when the virtual clock reaches atMs, waiting for the game or
+    // not; one due already is queued at once. A game that waits for a key with
+    // nothing else left to type waits until the next of these.
+    void pressAt(long long atMs, std::string_view keyText);
+    long long clockMs() const { return clockMs_; }
     // Keys of the script not yet taken by the game, pressed or not.
-    std::size_t pendingKeys() const { return script_.size() + pressed_.size(); }
+    std::size_t pendingKeys() const { return script_.size() + pressed_.size() + timed_.size(); }
     const std::string& title() const { return title_; }
 
     void setTitle(std::string_view title) override { title_ = title; }
@@ -35,17 +41,28 @@ public:
     void sleepMs(int ms) override {
         clockMs_ += ms > 0 ? ms : 0;
         emptyPolls_ = 0;
+        pressDue();
     }
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
     void present(const PagePixels&, std::span<const PageRegion>) override {}
 
 private:
-    void pressNext();
+    // What a game that waits for a key gets: the script's next key, else the
+    // next timed key, the clock moved on to its moment.
+    void pressWhenWaited();
+    // Queues the timed keys whose moment has come, in the order of their moments.
+    void pressDue();
+
+    struct TimedKey {
+        long long atMs;
+        std::string keyText;
+    };
 
     // Empty polls in a row after which the next key is pressed anyway.
     static constexpr int kPatience = 50;
     std::deque<std::string> script_;
     std::deque<std::string> pressed_;
+    std::deque<TimedKey> timed_;  // by moment, the earliest first
     std::string title_;
     long long clockMs_ = 0;
     int emptyPolls_ = 0;

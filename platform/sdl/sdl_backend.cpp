@@ -273,6 +273,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     }
     switch (e.type) {
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) keepMinimumSize();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) repaint();
             break;
         case SDL_RENDER_DEVICE_RESET:
@@ -357,9 +358,25 @@ void SdlBackend::repaint() {
     if (SDL_UpdateWindowSurface(window_.get()) != 0) SDL_Log("showing the page failed: %s", SDL_GetError());
 }
 
+// A window manager holds the window to its minimum size; without one a resize
+// by another program goes through, and the window is put back.
+void SdlBackend::keepMinimumSize() {
+    if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    if (w < kPageWidth || h < kPageHeight)
+        SDL_SetWindowSize(window_.get(), std::max(w, kPageWidth), std::max(h, kPageHeight));
+}
+
 void SdlBackend::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
     if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         SDL_Log("fullscreen switch failed: %s", SDL_GetError());
+    // Leaving full screen, SDL takes the window for as large as the screen until
+    // a window manager says otherwise, and without one none does: the picture
+    // would be placed for a window that is not there.
+    if (full && windowedWidth_ > 0) SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_);
     repaint();
 }

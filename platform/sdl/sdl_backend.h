@@ -69,6 +69,7 @@ private:
     SDL_Surface* windowSurface();
     void repaint();
     void toggleFullscreen();
+    void keepMinimumSize();
 
     Library library_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
@@ -83,5 +84,8 @@ private:
     // Key waits block on the X connection itself where there is one: SDL's own
     // wait sends itself a wake-up message through the server for each event.
     int x11Connection_ = -1;
+    // The window's size before it went full screen, to come back to.
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
     bool closeQueued_ = false;  // the SDL_QUIT that follows a window close is the same request
 };

@@ -1,9 +1,10 @@
 #include "platform/sdl/sdl_keys.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/key_texts.h"
 #include "platform/screen.h"
 
 namespace {
@@ -14,63 +15,52 @@ bool isAltEnter(const SDL_Event& e) {
     return e.type == SDL_KEYDOWN && isEnter(e.key.keysym.sym) && (e.key.keysym.mod & KMOD_ALT) != 0;
 }
 
-// Keys that never produce text, whatever the lock keys say.
-std::string fromKeycode(SDL_Keycode sym) {
+std::optional<NamedKey> namedKey(SDL_Keycode sym) {
     switch (sym) {
-        case SDLK_ESCAPE: return std::string(key::Esc);
+        case SDLK_ESCAPE: return NamedKey::Escape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return std::string(key::Enter);
-        case SDLK_BACKSPACE: return std::string(key::Backspace);
-        case SDLK_TAB: return "\t";
-        case SDLK_HOME: return std::string(key::Home);
-        case SDLK_UP: return std::string(key::Up);
-        case SDLK_PAGEUP: return std::string(key::PgUp);
-        case SDLK_LEFT: return std::string(key::Left);
-        case SDLK_RIGHT: return std::string(key::Right);
-        case SDLK_END: return std::string(key::End);
-        case SDLK_DOWN: return std::string(key::Down);
-        case SDLK_PAGEDOWN: return std::string(key::PgDn);
-        case SDLK_INSERT: return std::string(key::Insert);
-        case SDLK_DELETE: return std::string(key::Delete);
-        case SDLK_F11: return std::string(key::F11);
-        case SDLK_F12: return std::string(key::F12);
+        case SDLK_KP_ENTER: return NamedKey::Enter;
+        case SDLK_BACKSPACE: return NamedKey::Backspace;
+        case SDLK_TAB: return NamedKey::Tab;
+        case SDLK_HOME: return NamedKey::Home;
+        case SDLK_UP: return NamedKey::Up;
+        case SDLK_PAGEUP: return NamedKey::PageUp;
+        case SDLK_LEFT: return NamedKey::Left;
+        case SDLK_RIGHT: return NamedKey::Right;
+        case SDLK_END: return NamedKey::End;
+        case SDLK_DOWN: return NamedKey::Down;
+        case SDLK_PAGEDOWN: return NamedKey::PageDown;
+        case SDLK_INSERT: return NamedKey::Insert;
+        case SDLK_DELETE: return NamedKey::Delete;
+        case SDLK_F11: return NamedKey::F11;
+        case SDLK_F12: return NamedKey::F12;
         default: break;
     }
-    // SDL numbers F1..F12 consecutively.
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return key::function(1 + static_cast<int>(sym - SDLK_F1));
-    return "";
+    // SDL numbers F1..F10 consecutively.
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return functionKey(1 + static_cast<int>(sym - SDLK_F1));
+    return std::nullopt;
 }
 
-// The keypad doubles as the cursor block while Num Lock is off; with it on the
-// digits come as text instead.
-std::string fromKeypad(SDL_Keycode sym) {
+// The keypad key by what it is labelled, or 0.
+char keypadLabel(SDL_Keycode sym) {
     switch (sym) {
-        case SDLK_KP_7: return fromKeycode(SDLK_HOME);
-        case SDLK_KP_8: return fromKeycode(SDLK_UP);
-        case SDLK_KP_9: return fromKeycode(SDLK_PAGEUP);
-        case SDLK_KP_4: return fromKeycode(SDLK_LEFT);
-        case SDLK_KP_6: return fromKeycode(SDLK_RIGHT);
-        case SDLK_KP_1: return fromKeycode(SDLK_END);
-        case SDLK_KP_2: return fromKeycode(SDLK_DOWN);
-        case SDLK_KP_3: return fromKeycode(SDLK_PAGEDOWN);
-        case SDLK_KP_0: return fromKeycode(SDLK_INSERT);
-        case SDLK_KP_PERIOD: return fromKeycode(SDLK_DELETE);
-        default: return "";
+        case SDLK_KP_0: return '0';
+        case SDLK_KP_1: return '1';
+        case SDLK_KP_2: return '2';
+        case SDLK_KP_3: return '3';
+        case SDLK_KP_4: return '4';
+        case SDLK_KP_6: return '6';
+        case SDLK_KP_7: return '7';
+        case SDLK_KP_8: return '8';
+        case SDLK_KP_9: return '9';
+        case SDLK_KP_PERIOD: return '.';
+        default: return 0;
     }
 }
 
 std::string fromText(const char (&text)[SDL_TEXTINPUTEVENT_TEXT_SIZE]) {
     // A hand-made or truncated event need not be NUL-terminated.
-    const std::string_view utf8(text, strnlen(text, sizeof text));
-    std::string keys;
-    for (const char c : utf8ToCp437(utf8)) {
-        const auto byte = static_cast<unsigned char>(c);
-        // Glyphs below 0x20 would read as Enter, Esc or Backspace; typing them is no key.
-        if (byte < 0x20) continue;
-        // 0xFF (no-break space) would read as the start of an extended key.
-        keys += byte == 0xFF ? ' ' : c;
-    }
-    return keys;
+    return typedKeys(std::string_view(text, strnlen(text, sizeof text)));
 }
 
 }  // namespace
@@ -88,8 +78,11 @@ std::string translateSdlEvent(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             if (isAltEnter(e)) return "";
             const SDL_Keysym& k = e.key.keysym;
-            if (std::string keys = fromKeycode(k.sym); !keys.empty()) return keys;
-            if ((k.mod & KMOD_NUM) == 0) return fromKeypad(k.sym);
+            if (const std::optional<NamedKey> named = namedKey(k.sym)) return namedKeyText(*named);
+            // With Num Lock on the digits come as text instead.
+            if ((k.mod & KMOD_NUM) != 0) return "";
+            if (const std::optional<NamedKey> cursor = keypadCursorKey(keypadLabel(k.sym)))
+                return namedKeyText(*cursor);
             return "";
         }
         default: return "";

@@ -213,6 +213,48 @@ TEST_F(Movement, TheStatusLineShowsTheHitPointsRegainedByTheStep) {
     }
 }
 
+// The monsters and the regeneration come after the step's redraw; the player's
+// glyph is drawn again with the status rows, so its colour tells the same hit points.
+TEST_F(Movement, ThePlayersColourFollowsTheHitPointsRegainedByTheStep) {
+    player.recovery = 100;
+    tile(20, 19) = TileCode::Wall;
+    level.floorItems[cellIndex(21, 20)] = made(ItemCategory::Supply, 102, "Bottle of ale", {});
+    struct Attempt {
+        const char* what;
+        Position target;
+        std::int32_t hitPoints;
+        std::uint32_t before, after;
+    };
+    const Attempt attempts[] = {{"a wall bump, yellow to green", {20, 19}, 22, 0xFFFF00, 0x00FF00},
+                                {"a step onto an item, yellow to green", {21, 20}, 22, 0xFFFF00, 0x00FF00},
+                                {"a wall bump, red to no longer red", {21, 19}, 15, 0xFF0000, 0}};
+    tile(21, 19) = TileCode::Wall;
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.what);
+        clearMessageHistory();
+        player.hitPoints = a.hitPoints;
+        renderScreen();
+        const auto glyph = [] { return screenCell(player.y - viewTop(player.y) + 1, player.x + 1); };
+        ASSERT_EQ(glyph().fg, a.before);
+        moveTo(a.target.x, a.target.y);
+        ASSERT_GT(player.hitPoints, a.hitPoints);
+        EXPECT_EQ(glyph().glyph, kPlayerGlyph);
+        EXPECT_EQ(glyph().fg, playerColor(player.hitPoints, player.maxHitPoints));
+        if (a.after != 0) {
+            EXPECT_EQ(glyph().fg, a.after);
+        }
+        EXPECT_NE(glyph().fg, a.before);
+        EXPECT_NE(screenRow(59).find("HP: " + std::to_string(player.hitPoints) + "/30"), std::string::npos);
+    }
+    // The item under the player was announced by the step's own redraw, and only then.
+    clearMessageHistory();
+    player.x = 20;
+    player.hitPoints = 22;
+    moveTo(21, 20);
+    EXPECT_EQ(messageHistory()[0], "Bottle of ale");
+    EXPECT_EQ(messageHistory()[1], "");
+}
+
 TEST_F(Movement, RegenerationLowersToTheMaximumWithoutOverflow) {
     player.recovery = 100;
     tile(20, 19) = TileCode::Wall;

@@ -195,13 +195,48 @@ TEST_F(GameEnd, DeathComesOnlyAtZeroHitPointsOrBelow) {
          {Case{1, false}, Case{2147483647, false}, Case{0, true}, Case{-5, true}, Case{-2147483647 - 1, true}}) {
         SCOPED_TRACE(c.hitPoints);
         resetScreen();
+        keys = HeadlessBackend{};
         player.hitPoints = c.hitPoints;
-        const std::size_t waiting = keys.pendingKeys();
         keys.pushKey("x");
         EXPECT_EQ(exitCodeOf(playerDies), c.dies ? 0 : -1);
         EXPECT_EQ(screenText().find("perished") != std::string::npos, c.dies);
         // The key that ends the wait is never read.
-        EXPECT_EQ(keys.pendingKeys(), waiting + 1);
+        EXPECT_EQ(keys.pendingKeys(), 1u);
+    }
+}
+
+// A player tapping through a fight has keys queued when the picture comes, and
+// taps once more before taking it in: only a key after its first half second ends the game.
+TEST_F(GameEnd, EndingPicturesHeedOnlyKeysPressedAfterTheirFirstHalfSecond) {
+    struct Ending {
+        const char* name;
+        void (*end)();
+        std::string_view shows;
+    };
+    const Ending endings[] = {{"death", playerDies, "perished on level 1"},
+                              {"victory", escapeCheck, "All Hail King Hero!"}};
+    player.hitPoints = 0;
+    for (const Ending& e : endings) {
+        for (const bool laterKey : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << e.name << (laterKey ? ", a key after the half second" : ""));
+            resetScreen();
+            keys = HeadlessBackend{};
+            const long long shown = 1000;
+            keys.sleepMs(static_cast<int>(shown));
+            for (int tap = 0; tap < 3; ++tap) keys.pressAt(shown - 100, key::Left);
+            keys.pressAt(shown + 250, key::Left);
+            keys.pressAt(shown + 490, " ");
+            if (laterKey) keys.pressAt(shown + 600, key::Left);
+            if (laterKey) {
+                EXPECT_EQ(exitCodeOf(e.end), 0);
+                EXPECT_EQ(keys.pendingKeys(), 1u) << "the key that ends the wait is left unread";
+                EXPECT_EQ(keys.clockMs(), shown + 600);
+            } else {
+                EXPECT_THROW(e.end(), KeyScriptExhausted) << "the picture still waits";
+                EXPECT_EQ(keys.pendingKeys(), 0u);
+            }
+            EXPECT_NE(screenText().find(e.shows), std::string::npos);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -13,7 +14,9 @@
 #include "dungeon/level_change.h"
 #include "shell/startup.h"
 #include "state/monster.h"
+#include "state/save_files.h"
 #include "test_support.h"
+#include "tools/scratch_directory.h"
 
 class CommandLoop : public GameTest {
 protected:
@@ -40,12 +43,62 @@ TEST_F(CommandLoop, KeysBoundToNothingDoNothing) {
     level.levelNumber = 4;
     player.x = 10;
     const Player before = player;
-    for (const std::string& k :
-         {std::string("q"), std::string(key::Esc), std::string(key::Close), std::string("Z"), std::string("")}) {
+    for (const std::string& k : {std::string("q"), std::string(key::Esc), std::string("Z"), std::string("")}) {
         EXPECT_EQ(exitCodeOf([&] { commandPass(k); }), -1) << "key " << k;
     }
     EXPECT_EQ(std::memcmp(&before, &player, sizeof(Player)), 0);
     EXPECT_EQ(level.levelNumber, 4);
+}
+
+// The window's close button asks on the message line; only "y" and "n" leave the game.
+TEST_F(CommandLoop, CloseButtonAsksToSaveBeforeQuitting) {
+    constexpr std::string_view kQuestion = "Save the game before quitting? (y/n, Esc plays on)";
+    struct Case {
+        std::string answer;
+        int exitCode;  // -1: play goes on
+        bool saved;
+        std::string lastMessage;
+    };
+    const Case cases[] = {
+        {"y", 0, true, "Game saved."},
+        {"n", 0, false, std::string(kQuestion)},
+        {std::string(key::Esc), -1, false, std::string(kQuestion)},
+        {"x", -1, false, std::string(kQuestion)},
+        {"Y", -1, false, std::string(kQuestion)},
+        {"Q", -1, false, std::string(kQuestion)},  // an answer, not a command
+        {std::string(key::Close), -1, false, std::string(kQuestion)},
+    };
+    smallLevel(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.answer));
+        const ScratchDirectory directory;
+        clearMessageHistory();
+        const Player before = player;
+        keys.pushKeys({std::string(key::Close), c.answer});
+        EXPECT_EQ(exitCodeOf([] { commandPass(readKey()); }), c.exitCode);
+        EXPECT_EQ(keys.pendingKeys(), 0u);
+        EXPECT_EQ(messageHistory()[0], c.lastMessage);
+        EXPECT_EQ(messageHistory()[c.saved ? 1 : 0], kQuestion);
+        const std::vector<std::string> files =
+            c.saved ? std::vector<std::string>{kLevelSaveFile, kPlayerSaveFile} : std::vector<std::string>{};
+        EXPECT_EQ(directory.entries(), files);
+        EXPECT_EQ(std::memcmp(&before, &player, sizeof(Player)), 0);
+        EXPECT_EQ(level.levelNumber, 3);
+    }
+}
+
+TEST_F(CommandLoop, CloseButtonPlaysOnWhenTheSaveFails) {
+    smallLevel(3);
+    const ScratchDirectory directory;
+    std::filesystem::create_directories(std::filesystem::path(kLevelSaveTemporary) / "in the way");
+    keys.pushKeys({std::string(key::Close), "y"});
+    EXPECT_EQ(exitCodeOf([] { commandPass(readKey()); }), -1);
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(messageHistory()[1], "Save the game before quitting? (y/n, Esc plays on)");
+    EXPECT_EQ(directory.entries(), std::vector<std::string>{kLevelSaveTemporary});
+    keys.pushKeys({"+", "Q"});
+    EXPECT_EQ(exitCodeOf(runCommandLoop), 0) << "the game goes on";
+    EXPECT_EQ(settings.volume, 130);
 }
 
 TEST_F(CommandLoop, VolumeStaysWithinItsRange) {
@@ -198,7 +251,8 @@ TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {
     keys.pushKeys({" ", "n", std::string(key::Enter)});  // title, new game, accept the rolled character
     keys.type("Hero");
     keys.pushKey(key::Enter);
-    keys.pushKeys({"q", std::string(key::Esc), std::string(key::Close), "+", "Q"});
+    // The close button's question, answered with Esc, plays on.
+    keys.pushKeys({"q", std::string(key::Esc), std::string(key::Close), std::string(key::Esc), "+", "Q"});
     EXPECT_EQ(runGame(7u), 0);
     EXPECT_EQ(keys.title(), "Gravemire 1.0");
     EXPECT_EQ(settings.volume, 130);

@@ -59,8 +59,8 @@ TEST_F(FrontScreens, MenuChoices) {
         {{"Q"}, kMenuQuit},
         {{std::string(key::Esc)}, kMenuQuit},
         {{std::string(key::F12)}, kMenuQuit},
-        {{"x", std::string(key::Right), std::string(key::Left), std::string(key::Close), "", std::string(key::Enter)},
-         kMenuNewGame},
+        {{std::string(key::Close)}, kMenuQuit},
+        {{"x", std::string(key::Right), std::string(key::Left), "", std::string(key::Enter)}, kMenuNewGame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.keys));
@@ -142,6 +142,23 @@ TEST_F(StartUp, LoadFromTheMenuResumesTheSavedGame) {
     EXPECT_EQ(level.levelNumber, 7);
     EXPECT_EQ(player.x, 33);
     EXPECT_EQ(player.y, 44);
+}
+
+// Nothing is under way at the title and the menu, so the window's close button quits at once.
+TEST_F(StartUp, TheCloseButtonQuitsAtTheTitleAndTheMenu) {
+    for (const std::vector<std::string>& script :
+         {std::vector<std::string>{std::string(key::Close)},
+          std::vector<std::string>{" ", std::string(key::Down), std::string(key::Close)}}) {
+        SCOPED_TRACE(::testing::PrintToString(script));
+        resetProgramState();
+        keys = HeadlessBackend{};
+        keys.pushKeys(script);
+        keys.pushKey("n");  // would start a game if the close button were not heeded
+        EXPECT_EQ(runGame(1), 0);
+        EXPECT_EQ(level.levelNumber, 0);
+        EXPECT_EQ(keys.pendingKeys(), 1u);
+        EXPECT_TRUE(directory.entries().empty());
+    }
 }
 
 TEST_F(StartUp, MenuChoicesStartOrEndTheRun) {

@@ -723,3 +723,49 @@ TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
         expectLoaded(at > commit, true);
     }
 }
+
+namespace {
+
+// What the commit hook saw each time it ran: the entries of the save folder.
+std::vector<std::vector<std::string>> hookSaw;
+bool hookSucceeds = true;
+const ScratchDirectory* hookFolder = nullptr;
+
+bool recordingHook() {
+    hookSaw.push_back(hookFolder->entries());
+    return hookSucceeds;
+}
+
+struct CommitHookInstalled {
+    explicit CommitHookInstalled(const ScratchDirectory& folder) {
+        hookSaw.clear();
+        hookSucceeds = true;
+        hookFolder = &folder;
+        setSaveCommitHook(recordingHook);
+    }
+    ~CommitHookInstalled() { setSaveCommitHook(nullptr); }
+};
+
+}  // namespace
+
+// Where files last only once sent to storage (a browser's), "Game saved." means
+// they were sent: the hook runs once the new pair stands alone, and only then.
+TEST_F(SaveFiles, TheCommitHookRunsAfterTheCommitAndDecidesWhatIsReported) {
+    const CommitHookInstalled installed(directory);
+    buildGame();
+    dispatchCommand("W");
+    EXPECT_EQ(messageHistory()[0], "Game saved.");
+    EXPECT_EQ(hookSaw, (std::vector<std::vector<std::string>>{{"grvlvl.dat", "grvply.dat"}}));
+
+    hookSucceeds = false;
+    playOn();
+    dispatchCommand("W");
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(hookSaw.size(), 2u);
+
+    // A save that fails on its own never reaches the hook.
+    fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
+    dispatchCommand("W");
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(hookSaw.size(), 2u);
+}

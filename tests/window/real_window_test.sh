@@ -152,6 +152,14 @@ expect_centred_on() {
     log "window is centred on the screen"
 }
 
+# Resizes the window as another program would without asking a window manager,
+# and gives the game time to answer.
+shrink_window() {
+    log "shrink to $1x$2"
+    timeout 10 xdotool windowsize "$WIN" "$1" "$2" 2>/dev/null || fail "cannot resize the window to $1x$2"
+    sleep 0.5
+}
+
 # Resizes the window as a window manager would and waits for the game to repaint.
 resize_window() {
     log "resize to $1x$2"
@@ -392,7 +400,9 @@ death_screen() {
     send space
     send l             # Load Game
     expect_alive
-    send i q c         # quaff the potion
+    # Quaff the potion and tap on as a player in a fight does: the taps come
+    # within the picture's first half second and must not end the game unseen.
+    send i q c Left Left
     expect_alive
     shot="$WORK/death.png"
     capture "$shot"
@@ -424,6 +434,28 @@ large_screen() {
     expect_exit 0
 }
 
+# There is no window manager: the window must keep its smallest size by itself,
+# and Alt+Enter, which no one can honour, must leave the picture as it was.
+without_window_manager() {
+    scenario "without a window manager the window keeps its size and its picture"
+    start_game
+    new_game
+    capture "$WORK/windowed.png"
+    send alt+Return
+    expect_alive 0.5
+    send alt+Return
+    expect_alive 0.5
+    expect_window_size 640x480
+    expect_exact_pixels_of "$WORK/windowed.png"
+    shrink_window 300 200
+    expect_window_size 640x480
+    shrink_window 1000 300
+    expect_window_size 1000x480
+    expect_exact_pixels_of "$WORK/windowed.png"
+    send F12
+    expect_exit 0
+}
+
 check_tools
 export SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
@@ -433,6 +465,7 @@ quit_with_capital_q
 quit_with_f12
 save_and_load
 death_screen
+without_window_manager
 
 start_screen 2560x1440
 large_screen

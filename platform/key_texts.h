@@ -1,0 +1,53 @@
+#pragma once
+// The keyboard's keys as the game reads them, for every back end with a real
+// keyboard: each back end names the key its system reports, and this table
+// gives the key text, so that a key reads the same in every window.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Keys that never produce text, whatever the lock keys say.
+enum class NamedKey {
+    Escape,
+    Enter,
+    Backspace,
+    Tab,
+    Home,
+    Up,
+    PageUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+};
+
+std::string namedKeyText(NamedKey k);
+
+// The function key F1..F12 by its number, or none.
+std::optional<NamedKey> functionKey(int number);
+
+// The keypad doubles as the cursor block while Num Lock is off: the key of the
+// cursor block that keypad key '0'..'9' or '.' stands for then, or none (the 5).
+std::optional<NamedKey> keypadCursorKey(char keypadKey);
+
+// Typed text, in UTF-8, as the keys of its characters: each a CP437 byte. A
+// character that could read as Enter, Esc, Backspace or the start of an
+// extended key is never typed: glyphs below 0x20 are dropped, and 0xFF (the
+// no-break space) becomes a space.
+std::string typedKeys(std::string_view utf8);

@@ -1,0 +1,231 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/web/web_keys.h"
+
+namespace {
+
+// A game that stops reading keys must not make the queue grow without end.
+constexpr std::size_t kMaxQueuedKeys = 256;
+
+// Where the save folder is mounted; the game saves in its working directory.
+constexpr char kSaveFolder[] = "/gravemire";
+
+// JavaScript from here on, which clang-format would mangle.
+// clang-format off
+// The page's own state, shared with the page's script and its tests:
+// whether the game waits for a key, how many presents it made and when the
+// first and the last ended, when the first present after a key ended, whether a
+// game is under way; onChange, when set, is called whenever the game starts
+// waiting for a key or has ended.
+EM_JS(void, initPageState, (), {
+    Module.gravemire = Module.gravemire || {};
+    Object.assign(Module.gravemire, {waiting: false, waits: 0, presents: 0, presentEnd: 0, inProgress: false});
+    Module.gravemire.canvas = document.getElementById('screen');
+    Module.gravemire.context = Module.gravemire.canvas.getContext('2d', {alpha: false});
+});
+
+// The canvas pixels are the back end's buffer itself; a new view is taken
+// only when the memory has grown and moved.
+EM_JS(void, putPixels, (const void* rgba, int x, int y, int width, int height), {
+    const g = Module.gravemire;
+    if (!g.image || g.image.data.buffer !== HEAPU8.buffer || g.imageAt !== rgba) {
+        g.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
+        g.imageAt = rgba;
+    }
+    g.context.putImageData(g.image, 0, 0, x, y, width, height);
+});
+
+EM_JS(void, endPresent, (), {
+    const g = Module.gravemire;
+    g.presents++;
+    g.presentEnd = performance.now();
+    if (g.presents === 1) g.firstPresentEnd = g.presentEnd;
+    if (g.keyUnshown) g.keyPresentEnd = g.presentEnd;
+    g.keyUnshown = false;
+});
+
+EM_JS(void, setPageTitle, (const char* utf8), { document.title = UTF8ToString(utf8); });
+
+EM_ASYNC_JS(void, nextKeyEvent, (), {
+    const g = Module.gravemire;
+    g.waiting = true;
+    g.waits++;
+    if (g.onChange) g.onChange();
+    await new Promise(resolve => { g.wake = resolve; });
+    g.waiting = false;
+});
+
+EM_JS(void, wakeGame, (), {
+    Module.gravemire.keyUnshown = true;
+    const wake = Module.gravemire.wake;
+    Module.gravemire.wake = null;
+    if (wake) wake();
+});
+
+// Only inside a key's own event may a page ask for the full screen.
+EM_JS(void, toggleFullscreen, (), {
+    const done = () => {};
+    if (document.fullscreenElement)
+        document.exitFullscreen().catch(done);
+    else if (document.documentElement.requestFullscreen)
+        document.documentElement.requestFullscreen().catch(done);
+});
+
+// Without IndexedDB at all the folder is a plain one in memory (IDBFS would
+// stop the program), and no save is ever reported as kept.
+EM_ASYNC_JS(int, mountSaveFolder, (const char* path), {
+    const folder = UTF8ToString(path);
+    Module.gravemire.saveFolderKept = false;
+    try {
+        FS.mkdir(folder);
+        if (typeof indexedDB === 'undefined') return 0;
+        FS.mount(IDBFS, {}, folder);
+    } catch (e) {
+        return 0;
+    }
+    Module.gravemire.saveFolderKept = true;
+    return await new Promise(resolve => FS.syncfs(true, error => resolve(error ? 0 : 1)));
+});
+
+EM_ASYNC_JS(int, syncSaveFolder, (), {
+    if (!Module.gravemire.saveFolderKept) return 0;
+    return await new Promise(resolve => FS.syncfs(false, error => {
+        if (error) console.error('gravemire: saving to IndexedDB failed:', error);
+        resolve(error ? 0 : 1);
+    }));
+});
+
+EM_JS(void, setInProgress, (int inProgress), { Module.gravemire.inProgress = inProgress != 0; });
+
+EM_ASYNC_JS(void, showEndedAndWait, (), {
+    const ended = document.getElementById('ended');
+    const again = document.getElementById('again');
+    ended.hidden = false;
+    again.focus();
+    if (Module.gravemire.onChange) Module.gravemire.onChange();
+    await new Promise(resolve => again.addEventListener('click', resolve, {once: true}));
+    ended.hidden = true;
+    Module.gravemire.canvas.focus();
+});
+
+// The parameter's value as UTF-8 into the buffer; -1 when there is none.
+EM_JS(int, readPageParameter, (const char* name, char* buffer, int size), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    if (value === null) return -1;
+    stringToUTF8(value, buffer, size);
+    return lengthBytesUTF8(value);
+});
+
+EM_JS(unsigned, randomWord, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
+
+// clang-format on
+
+}  // namespace
+
+WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0xFF000000u) {
+    initPageState();
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, &WebBackend::onKeyDown);
+}
+
+WebBackend::~WebBackend() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+}
+
+void WebBackend::setTitle(std::string_view title) { setPageTitle(cp437ToUtf8(title).c_str()); }
+
+std::string WebBackend::pollKey() {
+    if (keys_.empty()) return "";
+    std::string k = std::move(keys_.front());
+    keys_.pop_front();
+    return k;
+}
+
+void WebBackend::waitForKey() {
+    while (keys_.empty()) nextKeyEvent();
+}
+
+void WebBackend::sleepMs(int ms) { emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0)); }
+
+double WebBackend::timerSeconds() { return emscripten_get_now() / 1000.0; }
+
+void WebBackend::present(const PagePixels& shown, std::span<const PageRegion> changed) {
+    for (const PageRegion& r : changed) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const std::size_t first = static_cast<std::size_t>(y) * kPageWidth + static_cast<std::size_t>(r.x);
+            for (std::size_t i = first; i < first + static_cast<std::size_t>(r.width); ++i) {
+                // 0xRRGGBB to the bytes R, G, B, 255 in memory.
+                const std::uint32_t p = shown[i];
+                rgba_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+            }
+        }
+        putPixels(rgba_.data(), r.x, r.y, r.width, r.height);
+    }
+    endPresent();
+}
+
+bool WebBackend::openSaveFolder() {
+    const bool kept = mountSaveFolder(kSaveFolder) == 1;
+    if (::chdir(kSaveFolder) != 0) std::perror("gravemire: the save folder");
+    return kept;
+}
+
+bool WebBackend::flushSaveFolder() { return syncSaveFolder() == 1; }
+
+void WebBackend::setGameInProgress(bool inProgress) { setInProgress(inProgress ? 1 : 0); }
+
+void WebBackend::waitForRestart() {
+    keysAreTheGames_ = false;
+    keys_.clear();
+    showEndedAndWait();
+    keysAreTheGames_ = true;
+}
+
+std::optional<std::string> WebBackend::pageParameter(std::string_view name) {
+    char buffer[64];
+    const int length = readPageParameter(std::string(name).c_str(), buffer, sizeof buffer);
+    if (length < 0) return std::nullopt;
+    // A longer value is cut short; it is no number the game takes anyway.
+    return std::string(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
+}
+
+std::uint32_t WebBackend::browserRandom() { return randomWord(); }
+
+int WebBackend::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
+    return static_cast<WebBackend*>(self)->handleKey(*event) ? EM_TRUE : EM_FALSE;
+}
+
+// True when the key is the game's: the browser then neither scrolls, moves the
+// focus nor navigates for it.
+bool WebBackend::handleKey(const EmscriptenKeyboardEvent& e) {
+    if (!keysAreTheGames_) return false;
+    const BrowserKey k{e.key, e.altKey != 0, e.ctrlKey != 0, e.metaKey != 0, e.repeat != 0};
+    if (isFullscreenToggle(k)) {
+        toggleFullscreen();
+        return true;
+    }
+    if (isHeldFullscreenToggle(k)) return true;
+    const std::string keys = translateBrowserKey(k);
+    if (keys.empty()) return false;
+    queueKeys(keys);
+    wakeGame();
+    return true;
+}
+
+void WebBackend::queueKeys(const std::string& keys) {
+    if (keys.size() == 2 && keys[0] == '\xFF') {
+        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(keys);
+        return;
+    }
+    for (const char c : keys) {
+        if (keys_.size() >= kMaxQueuedKeys) return;
+        keys_.emplace_back(1, c);
+    }
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The browser tests under CTest:
+#   browser_test.sh site SITE ICONS           builds the web site into SITE (tools/web.sh)
+#   browser_test.sh run SITE RUNNER CASE...    plays CASE in headless chromium (game_test.js)
+# Where emscripten, chromium, node or the test's npm packages are missing the
+# test is skipped (status 77), or fails under tools/test.sh, which installs them all.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+
+skip() {
+    if [[ -n ${GRAVEMIRE_REQUIRE_TEST_TOOLS:-} ]]; then
+        echo "FAIL browser test: $*"
+        exit 1
+    fi
+    echo "SKIP browser test: $*"
+    exit 77
+}
+
+command -v node >/dev/null || skip "node is not installed (bash tools/setup-debian.sh)"
+case "${1:-}" in
+  site)
+    command -v emcc >/dev/null || skip "emscripten is not installed (bash tools/setup-debian.sh)"
+    GRAVEMIRE_ICONS="$3" exec bash "$root/tools/web.sh" build "$2"
+    ;;
+  run)
+    [ -x /usr/bin/chromium ] || skip "chromium is not installed (bash tools/setup-debian.sh)"
+    [ -d "$here/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed (bash tools/setup-debian.sh)"
+    [ -f "$2/index.html" ] || skip "no web site in $2 (the test web_site builds it)"
+    shift
+    exec node "$here/game_test.js" "$@"
+    ;;
+  *) echo "usage: browser_test.sh site SITE ICONS | run SITE RUNNER CASE..." >&2; exit 2 ;;
+esac

@@ -1,0 +1,115 @@
+#include "shell/command_line.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "tools/key_script.h"
+#include "tools/scratch_directory.h"
+
+namespace {
+
+constexpr char kUsageLine[] = "usage: gravemire [--seed N] [--help] [--version]\n";
+
+struct Answer {
+    std::optional<int> status;
+    std::string out, err;
+};
+
+Answer answer(const std::vector<std::string_view>& args) {
+    std::ostringstream out, err;
+    const std::optional<int> status = answerCommandLine(parseCommandLine(args), out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string runnerScreen(std::string_view args) {
+    ScratchDirectory scratch;
+    const std::string command = std::string(GRAVEMIRE_RUNNER) + " " + std::string(args) + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
+    return text;
+}
+
+}  // namespace
+
+// What each command line prints, where, and the status it ends with: help and
+// version answer on standard output, a mistake names itself on standard error in
+// one line with the usage line after it, and the rest starts the game.
+TEST(CommandLine, AnswersOnTheRightStreamWithTheRightStatus) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::optional<int> status;  // none: the game starts
+        std::string out;            // the whole of standard output, or a piece of it
+        std::string err;            // the mistake's line, without "gravemire: " and the usage line
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, "", ""},
+        {{"--help"}, 0, "--seed N", ""},
+        {{"-h"}, 0, "grvlvl.dat and grvply.dat", ""},
+        {{"--version"}, 0, "gravemire 1.0\n", ""},
+        {{"--seed", "42"}, std::nullopt, "", ""},
+        {{"--seed=4294967295"}, std::nullopt, "", ""},
+        {{"--seed", "42", "--help"}, 0, "~/.local/share/gravemire", ""},
+        {{"--frobnicate"}, 2, "", "unknown option '--frobnicate'"},
+        {{"42"}, 2, "", "unexpected argument '42'"},
+        {{"--seed"}, 2, "", "--seed needs a number"},
+        {{"--seed", "forty"}, 2, "", "the seed must be a whole number from 0 to 4294967295, not 'forty'"},
+        {{"--seed", "4294967296"}, 2, "", "the seed must be a whole number from 0 to 4294967295, not '4294967296'"},
+        {{"--seed", "-1"}, 2, "", "the seed must be a whole number from 0 to 4294967295, not '-1'"},
+        {{"--seed=42x"}, 2, "", "the seed must be a whole number from 0 to 4294967295, not '42x'"},
+        {{"--seed="}, 2, "", "the seed must be a whole number from 0 to 4294967295, not ''"},
+        {{"--version", "--bad"}, 2, "", "unknown option '--bad'"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string_view arg : c.args) shown += " " + std::string(arg);
+        SCOPED_TRACE("gravemire" + shown);
+        const Answer a = answer(c.args);
+        EXPECT_EQ(a.status, c.status);
+        if (c.status == 2) {
+            EXPECT_EQ(a.out, "");
+            EXPECT_EQ(a.err, "gravemire: " + c.err + "\n" + kUsageLine);
+        } else if (c.status == 0) {
+            EXPECT_EQ(a.err, "");
+            if (c.out.ends_with('\n'))
+                EXPECT_EQ(a.out, c.out);
+            else
+                EXPECT_NE(a.out.find(c.out), std::string::npos) << a.out;
+        } else {
+            EXPECT_EQ(a.out + a.err, "");
+        }
+    }
+    EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{}).seed, std::nullopt);
+    EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"--seed", "42"}).seed, 42u);
+}
+
+// The help fits a terminal: no line wider than 80 columns.
+TEST(CommandLine, HelpFitsEightyColumns) {
+    std::istringstream help(answer({"--help"}).out);
+    for (std::string row; std::getline(help, row);) EXPECT_LE(row.size(), 80u) << row;
+}
+
+class CommandLineGame : public GameTest {};
+
+// A seed given on the command line starts the same game as the scripted runner's
+// same seed: the rolls of the character generation screen, the first the seed shows.
+TEST_F(CommandLineGame, SeedStartsTheRunnersGame) {
+    const char* argv[] = {"gravemire", "--seed", "42"};
+    const CommandLine line = parseCommandLine(3, argv);
+    ASSERT_EQ(line.request, CommandLine::Request::Play);
+    {
+        ScratchDirectory scratch;
+        keys.pushKeys(parseKeyScript("Enter Enter").keys);
+        EXPECT_THROW(runGame(line.seed), KeyScriptExhausted);
+    }
+    const std::string screen = screenText();
+    EXPECT_NE(screen.find("Generate Character"), std::string::npos) << screen;
+    EXPECT_EQ(screen, runnerScreen("--seed 42 --script 'Enter Enter'"));
+    EXPECT_NE(screen, runnerScreen("--seed 43 --script 'Enter Enter'"));
+}

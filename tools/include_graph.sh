@@ -31,9 +31,8 @@ fi
 # "place folder" lines: the bottom floor first, and on a floor in the order listed.
 floors="$(sed 's/#.*//' "$floors_file" | awk '{ for (i = 1; i <= NF; ++i) print ++place, $i }')"
 
-for folder in "$@"; do
-  find "$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \)
-done | sort | while read -r file; do
+# A folder and its subfolders; a subfolder also listed is read once.
+find "$@" -type f \( -name '*.h' -o -name '*.cpp' \) | sort -u | while read -r file; do
   sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" | while read -r included; do
     if [ -f "$included" ]; then
       echo "$file $included"

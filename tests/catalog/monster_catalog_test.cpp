@@ -355,7 +355,7 @@ TEST_F(MonsterCreation, NamesWithAndWithoutEasterEggs) {
           Case{2004, "Dragon", "Vosk the Dragon"}, Case{2016, "Phantom Fungus", "Brel the Phantom Fungus"},
           Case{2020, "Troll", "Tarsk the Troll"}, Case{2023, "Wombat", "Ruvo the Wombat"},
           Case{2027, "Flame Angel", "Vyxa the Flame Angel"}, Case{2052, "Griffon", "Griffon"}, Case{0, "", ""},
-          Case{2053, "", ""}, Case{-4, "", ""}}) {
+          Case{kLastMonsterType + 1, "", ""}, Case{-4, "", ""}}) {
         m.typeId = c.typeId;
         settings.eggMode = 0;
         EXPECT_EQ(monsterName(m), c.plain);

@@ -235,7 +235,7 @@ TEST_F(MapView, UnknownCodesAreReported) {
         EXPECT_EQ(messageHistory()[0], "Unknown tile: " + std::to_string(code));
         EXPECT_EQ(tileColor(code), 0xFFFFFFu);
     }
-    for (const int type : {2000, 2053, 0}) {
+    for (const int type : {kFirstMonsterType - 1, kLastMonsterType + 1, 0}) {
         EXPECT_EQ(monsterGlyph(type), '\x01');
         EXPECT_EQ(messageHistory()[0], "Unknown mon tile: " + std::to_string(type));
         EXPECT_EQ(monsterColor(type), 0xFF0000u);
@@ -258,7 +258,7 @@ TEST_F(MapView, MessagesOfARenderComeInDrawingOrder) {
     place(19, 31, ItemCategory::Weapon, 650);
     place(21, 31, ItemCategory::Potion, 309);
     monsterSlot(2) = Monster{};
-    monsterSlot(2).typeId = 2053;
+    monsterSlot(2).typeId = kLastMonsterType + 1;
     monsterSlot(2).x = 21;
     monsterSlot(2).y = 31;
     level.tiles[cellIndex(21, 32)] = 0;
@@ -267,7 +267,7 @@ TEST_F(MapView, MessagesOfARenderComeInDrawingOrder) {
     const std::array<std::string, 7> expected{
         "Bread",
         "Unknown tile: 0",
-        "Unknown mon tile: 2053",
+        "Unknown mon tile: " + std::to_string(kLastMonsterType + 1),
         "Unknown tile: 309",
         "Unknown tile: 10",
         "Unknown tile: 650",

@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "catalog/monster_catalog.h"
 #include "character/attributes.h"
+#include "character/game_end.h"
 #include "display/map_view.h"
 #include "display/messages.h"
-#include "display/pictures.h"
 #include "display/sight.h"
-#include "monsters/catalog.h"
-#include "monsters/monster.h"
+#include "items/underfoot.h"
+#include "monsters/noise.h"
 #include "monsters/turns.h"
 #include "platform/screen.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -211,7 +213,7 @@ void scanMonsters() {
     const int score = scanScore();
     for (int slot = 1; slot <= kMonsterSlots; ++slot) {
         Monster& m = monsterSlot(slot);
-        if (m.typeId <= 0) continue;
+        if (!isLive(m)) continue;
         if (inSight(m.x, m.y) == 0) {
             m.scanned = 0;
         } else if (skillCheck(score, m.scanDifficulty) == 1) {

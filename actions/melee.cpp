@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "actions/targeting.h"
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
 #include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
-#include "display/sight.h"
-#include "items/catalog.h"
-#include "monsters/catalog.h"
-#include "monsters/monster.h"
+#include "items/underfoot.h"
+#include "monsters/noise.h"
 #include "monsters/spawning.h"
 #include "monsters/turns.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -67,6 +67,17 @@ void meleeBlows(int slot) {
 
 int atLeastOne(std::int64_t v) { return v < 1 ? 1 : heldToInt32(v); }
 
+// The first pack slot holding the launcher's ammunition, or -1.
+int ammoSlot(int launcherTypeId) {
+    const int ammunition = ammunitionForLauncher(launcherTypeId);
+    if (ammunition == 0) return -1;
+    for (int slot = 0; slot < static_cast<int>(std::size(player.inventory)); ++slot) {
+        const Item& item = player.inventory[slot];
+        if (item.category == ItemCategory::Ammunition && item.typeId == ammunition) return slot;
+    }
+    return -1;
+}
+
 }  // namespace
 
 void playerAttack(int slot, int mode) {
@@ -101,6 +112,28 @@ void killIfSlain(int slot, int hit) {
     postMessage("You killed the " + monsterName(m) + ".");
     dropMonsterGear(slot);
     clearMonster(m);
+}
+
+int hasAmmo(int launcherTypeId) { return ammoSlot(launcherTypeId) >= 0 ? 1 : 0; }
+
+void useAmmo(int launcherTypeId) {
+    const int slot = ammoSlot(launcherTypeId);
+    if (slot < 0) return;
+    Item& ammunition = player.inventory[slot];
+    addHeld(ammunition.props[word::ammunition::count], -1);
+    if (ammunition.props[word::ammunition::count] < 1) clearItem(ammunition);
+}
+
+void playerShot(int slot, const Item& launcher, int toHit) {
+    // Strength adds nothing to a shot.
+    toHit = heldToInt32(std::int64_t{toHit} + playerToHit(launcher));
+    const int damage = playerDamage(launcher);
+    useAmmo(launcher.typeId);
+    const int hit = playerStrike(slot, toHit, damage, 0);
+    const Monster& m = monsterSlot(slot);
+    missileFlight({player.x, player.y}, {m.x, m.y}, renderScreen);
+    killIfSlain(slot, hit);
+    blowNoise(hit);
 }
 
 void blowNoise(int hit) { makeNoise(player.x, player.y, hit != 0 ? kHitNoise : kMissNoise); }

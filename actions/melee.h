@@ -21,3 +21,7 @@ int weaponSkillBonus(int skill);
 int playerToHit(const Item& weapon);
 int playerDamage(const Item& weapon);
 void shieldBash(int slot);
+int hasAmmo(int launcherTypeId);
+void useAmmo(int launcherTypeId);
+// The shot at the monster in the slot with the launcher, toHit holding the scan bonus.
+void playerShot(int slot, const Item& launcher, int toHit);

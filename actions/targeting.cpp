@@ -8,14 +8,15 @@
 
 #include "actions/melee.h"
 #include "actions/movement.h"
+#include "catalog/item_catalog.h"
 #include "character/attributes.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
-#include "items/catalog.h"
-#include "monsters/monster.h"
+#include "items/underfoot.h"
 #include "monsters/turns.h"
 #include "platform/screen.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -69,17 +70,6 @@ int shootingMode() {
     return -1;
 }
 
-// The first pack slot holding the launcher's ammunition, or -1.
-int ammoSlot(int launcherTypeId) {
-    const int ammunition = ammunitionForLauncher(launcherTypeId);
-    if (ammunition == 0) return -1;
-    for (int slot = 0; slot < static_cast<int>(std::size(player.inventory)); ++slot) {
-        const Item& item = player.inventory[slot];
-        if (item.category == ItemCategory::Ammunition && item.typeId == ammunition) return slot;
-    }
-    return -1;
-}
-
 void zapAt(Item& wand, int slot) {
     const int skill = roundedSkillScore(player.useMagicItem, wide(player.useMagicItemMod) + player.intelligenceMod);
     if (skillCheck(skill, wand.props[word::wand::difficulty]) == 0) {
@@ -88,7 +78,7 @@ void zapAt(Item& wand, int slot) {
     }
     addHeld(wand.props[word::wand::charges], -1);
     Monster& m = monsterSlot(slot);
-    missileFlight(playerCell(), {m.x, m.y});
+    missileFlight(playerCell(), {m.x, m.y}, renderScreen);
     // The whole skill, not a tenth: wand blows rarely miss.
     const int toHit = heldToInt32(std::int64_t{player.toHitMod} + player.useMagicItem + player.magicAttackMod);
     const int damage = heldToInt32(std::int64_t{player.damageMod} + wand.props[word::wand::damage]);
@@ -151,28 +141,6 @@ void drawTargetCursor(int column, int row) {
         print("]");
     }
     setColor(color::White, color::Black);
-}
-
-int hasAmmo(int launcherTypeId) { return ammoSlot(launcherTypeId) >= 0 ? 1 : 0; }
-
-void useAmmo(int launcherTypeId) {
-    const int slot = ammoSlot(launcherTypeId);
-    if (slot < 0) return;
-    Item& ammunition = player.inventory[slot];
-    addHeld(ammunition.props[word::ammunition::count], -1);
-    if (ammunition.props[word::ammunition::count] < 1) clearItem(ammunition);
-}
-
-void playerShot(int slot, const Item& launcher, int toHit) {
-    // Strength adds nothing to a shot.
-    toHit = heldToInt32(std::int64_t{toHit} + playerToHit(launcher));
-    const int damage = playerDamage(launcher);
-    useAmmo(launcher.typeId);
-    const int hit = playerStrike(slot, toHit, damage, 0);
-    const Monster& m = monsterSlot(slot);
-    missileFlight(playerCell(), {m.x, m.y});
-    killIfSlain(slot, hit);
-    blowNoise(hit);
 }
 
 void fireMissile() {

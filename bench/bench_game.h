@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "monsters/monster.h"
 #include "platform/headless/headless_backend.h"
 #include "state/grid.h"
 #include "state/item.h"
+#include "state/monster.h"
 
 namespace bench {
 

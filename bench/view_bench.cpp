@@ -6,9 +6,10 @@
 #include "bench/bench_game.h"
 #include "display/map_view.h"
 #include "display/maps.h"
-#include "monsters/monster.h"
+#include "items/underfoot.h"
 #include "platform/screen.h"
 #include "shell/startup.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/item_catalog.h"
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "items/catalog.h"
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -5,18 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
+#include "catalog/tiles.h"
 #include "display/maps.h"
 #include "display/messages.h"
 #include "display/sight.h"
 #include "display/status_line.h"
-#include "display/tiles.h"
-#include "items/catalog.h"
-#include "monsters/catalog.h"
-#include "monsters/monster.h"
 #include "platform/screen.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
-#include "state/table.h"
 
 namespace {
 
@@ -30,10 +29,16 @@ constexpr std::uint32_t kMissileColor = 0xFFFF00;
 constexpr int kFrameMs = 10;
 constexpr int kLowestTop = 0, kHighestTop = kMapSize - kViewRows;
 
-// Tile codes and item codes never overlap, so one lookup serves both.
-const MapLook* lookOfCode(int code) {
-    if (const TileRow* tile = tileRow(code)) return &tile->look;
-    return itemLook(code);
+const MapLook* tileLook(int code) {
+    const TileRow* tile = tileRow(code);
+    return tile != nullptr ? &tile->look : nullptr;
+}
+
+// A code that neither table holds is reported on the message box and drawn as glyph 1.
+MapLook lookOrReported(const MapLook* look, int code) {
+    if (look != nullptr) return *look;
+    postMessage("Unknown tile: " + std::to_string(code));
+    return {kUnknownGlyph, color::White};
 }
 
 // The topmost of the layers of one seen cell: tile, found trap, item, monster.
@@ -41,14 +46,15 @@ MapLook cellLook(int x, int y, bool visible) {
     const int i = cellIndex(x, y);
     const std::int32_t tile = level.tiles[i];
     const bool stairs = tile == TileCode::StairsUp || tile == TileCode::StairsDown;
-    MapLook look{tileGlyph(tile), stairs || visible ? tileColor(tile) : kRememberedTile};
+    MapLook look = lookOrReported(tileLook(tile), tile);
+    if (!stairs && !visible) look.color = kRememberedTile;
     const TrapCell& trap = level.traps[i];
     if (trap.armed == 1 && trap.found == 1) look = {kFoundTrapGlyph, kFoundTrap};
     const Item& item = level.floorItems[i];
     if (item.category != ItemCategory::Empty) {
         if (visible) {
             const std::int32_t kind = itemKind(item);
-            look = {tileGlyph(kind), tileColor(kind)};
+            look = lookOrReported(itemLook(kind), kind);
         } else {
             look = {kRememberedItemGlyph, kRememberedItem};
         }
@@ -127,22 +133,6 @@ void drawPlayer() {
     print(std::string_view(&kPlayerGlyph, 1));
 }
 
-constexpr int kQuestExperience = 1000, kQuestModifier = 10;
-
-void payQuestItem(Item& item, const catalog::QuestItemRow& reward) {
-    player.*reward.found = 1;
-    gainExperience(kQuestExperience);
-    addHeld(player.*reward.rewarded, kQuestModifier);  // on top of whatever worn jewels add
-    item.category = ItemCategory::Empty;               // the rest of the record is left as it lay
-}
-
-void pickUpCoins(Item& item) {
-    const std::int32_t coins = item.props[word::supply::quantity];
-    addHeld(player.coins, coins);  // coins pile up without limit in a long game
-    gainExperience(coins);
-    clearItem(item);
-}
-
 }  // namespace
 
 int viewTop(int py) {
@@ -162,12 +152,7 @@ std::uint32_t playerColor(int hitPoints, int maxHitPoints) {
     return kRed;
 }
 
-void refreshView() {
-    updateVisibility();
-    renderScreen();
-}
-
-void renderScreen() {
+void drawMainScreen() {
     setWorkPage(1);
     setColor(color::White, color::Black);
     clearScreen();
@@ -175,7 +160,9 @@ void renderScreen() {
     drawPlayer();
     drawStatusLines();
     drawMiniMap();
-    announceCell();
+}
+
+void showMainScreen() {
     copyPage(1, 0);
     setWorkPage(0);
 }
@@ -185,14 +172,10 @@ void redrawPlayerAndStatus() {
     drawStatusLines();
 }
 
-char tileGlyph(int code) {
-    if (const MapLook* look = lookOfCode(code)) return look->glyph;
-    postMessage("Unknown tile: " + std::to_string(code));
-    return kUnknownGlyph;
-}
+char tileGlyph(int code) { return lookOrReported(tileLook(code), code).glyph; }
 
 std::uint32_t tileColor(int code) {
-    const MapLook* look = lookOfCode(code);
+    const MapLook* look = tileLook(code);
     return look != nullptr ? look->color : color::White;
 }
 
@@ -207,29 +190,9 @@ std::uint32_t monsterColor(int typeId) {
     return type != nullptr ? type->color : kRed;
 }
 
-void announceCell() {
-    const int i = cellIndex(player.x, player.y);
-    Item& item = level.floorItems[i];
-    if (item.category > 0) {
-        const std::int32_t code = itemKind(item);
-        const std::string text = trimSpaces(itemName(item));
-        const auto* quest = rowWhere(catalog::kQuestItems, &catalog::QuestItemRow::category, code);
-        if (quest != nullptr) {
-            payQuestItem(item, *quest);
-        } else if (isCoins(code)) {
-            pickUpCoins(item);
-        }
-        postMessage(text);
-        return;
-    }
-    const std::int32_t tile = level.tiles[i];
-    if (tile == TileCode::StairsDown) postMessage("Stairs down");
-    if (tile == TileCode::StairsUp) postMessage("Stairs up");
-}
-
-void missileFlight(Position from, Position to) {
+void missileFlight(Position from, Position to, void (*redraw)()) {
     const int top = viewTop(player.y);
-    walkLine(from.x, from.y, to.x, to.y, [top](int x, int y) {
+    walkLine(from.x, from.y, to.x, to.y, [top, redraw](int x, int y) {
         if (blocksSight(x, y) != 0) return false;
         setColor(kMissileColor, color::Black);
         locate(y - top + 1, x + 1);
@@ -238,8 +201,8 @@ void missileFlight(Position from, Position to) {
         // The pause shows the frame; keys pressed meanwhile are dropped.
         sleepMs(kFrameMs);
         drainKeys();
-        renderScreen();
+        redraw();
         return true;
     });
-    renderScreen();
+    redraw();
 }

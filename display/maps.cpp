@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "display/map_view.h"
+#include "catalog/tiles.h"
 #include "display/messages.h"
-#include "display/tiles.h"
 #include "platform/screen.h"
 #include "state/records.h"
 
@@ -112,5 +111,4 @@ void showFullMap() {
     waitAnyKey();
     setColor(color::Yellow, color::Black);
     clearScreen();
-    renderScreen();
 }

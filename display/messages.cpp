@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalog/describe.h"
 #include "platform/screen.h"
 #include "state/rolls.h"
 
@@ -12,25 +13,6 @@ constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBot
 constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
 }  // namespace
 
-std::string numberText(int n) { return std::to_string(n); }
-
-std::string signedNumberText(int n) { return n >= 0 ? "+" + numberText(n) : numberText(n); }
-
-std::string trimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string toUpperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return out;
-}
-
 void postMessage(std::string_view text) {
     std::string t = trimSpaces(text);
     if (!t.empty()) {
@@ -40,6 +22,10 @@ void postMessage(std::string_view text) {
             history[0] = std::move(t);
         }
     }
+    drawMessageBox();
+}
+
+void drawMessageBox() {
     drawFrame(color::Yellow, 45, 2, 55, 12);
     setColor(color::Yellow, color::Black);
     locate(46, 3);
@@ -89,3 +75,9 @@ void showNotice(std::string_view text) {
 const std::array<std::string, kMessageHistory>& messageHistory() { return history; }
 
 void clearMessageHistory() { history.fill(std::string{}); }
+
+void printItemDescription(const Item& item) {
+    const std::string text = describeItem(item);
+    if (!text.empty()) setColor(itemColor(item), color::Black);
+    print(text);
+}

@@ -1,15 +1,22 @@
 #pragma once
-// The ten-line message box and the small text helpers many screens share.
+// The ten-line message box, notices, and printing an item as the screens show it.
+// The small text helpers many screens share are in state/text.h.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "state/item.h"
+#include "state/text.h"
+
 inline constexpr std::size_t kMessageHistory = 10;
 inline constexpr std::size_t kMessageLength = 53;
 
+// Adds the text to the history, unless it is blank or repeats the newest entry, and redraws the box.
 void postMessage(std::string_view text);
+// The box with the history as it stands.
+void drawMessageBox();
 void drawFrame(std::uint32_t color, int top, int left, int width, int height);
 void printCentered(int row, std::string_view text);
 void showNotice(std::string_view text);
@@ -18,11 +25,5 @@ void showNotice(std::string_view text);
 const std::array<std::string, kMessageHistory>& messageHistory();
 void clearMessageHistory();
 
-// Text with leading and trailing spaces removed.
-std::string trimSpaces(std::string_view text);
-// A number as text without padding: "3", "-3".
-std::string numberText(int n);
-// A bonus reads "+0" or "+3", a malus "-3".
-std::string signedNumberText(int n);
-// Upper-case ASCII letters; other bytes unchanged.
-std::string toUpperAscii(std::string_view text);
+// The item's description in the item's own colour on black; nothing is set or printed for an item without one.
+void printItemDescription(const Item& item);

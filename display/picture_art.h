@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/pictures.h"
+#include "display/picture_text.h"
 
 struct StandIn {
     char drawn;

@@ -1,12 +1,10 @@
 #include "display/pictures.h"
 
-#include <algorithm>
 #include <string>
 
 #include "display/end_pictures.h"
 #include "display/messages.h"
 #include "display/title_picture.h"
-#include "items/catalog.h"
 #include "platform/screen.h"
 #include "state/records.h"
 
@@ -70,19 +68,8 @@ void endWithPicture(void (*drawScreen)()) {
     endProgram(0);
 }
 
-bool carriesAllQuestItems() {
-    return std::ranges::all_of(catalog::kQuestItems,
-                               [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
-}
-
 }  // namespace
 
-void playerDies() {
-    if (player.hitPoints > 0) return;
-    endWithPicture(drawDeathScreen);
-}
+void endWithDeathPicture() { endWithPicture(drawDeathScreen); }
 
-void escapeCheck() {
-    if (carriesAllQuestItems()) endWithPicture(drawVictoryScreen);
-    postMessage("The way is magically barred.");
-}
+void endWithVictoryPicture() { endWithPicture(drawVictoryScreen); }

@@ -1,22 +1,17 @@
 #pragma once
-// The picture screens and the two ways a game ends.
+// The picture screens, and the pictures the two endings of a game show.
 
 #include <cstdint>
 #include <string_view>
 
+#include "display/picture_text.h"
+
 void drawTitlePicture();
 void drawDeathScreen();
 void drawVictoryScreen();
-void playerDies();
-void escapeCheck();
-
-// The colour of a picture character, chosen by its character class.
-using PictureColour = std::uint32_t (*)(std::uint8_t glyph);
-
-// A picture is one text of rows, each followed by the row-end code 1; "X" is
-// transparent and leaves the background showing.
-inline constexpr char kPictureRowEnd = '\x01';
-inline constexpr char kPictureTransparent = 'X';
+// Both final: the picture, a key, and the end of the program.
+void endWithDeathPicture();
+void endWithVictoryPicture();
 
 // Clears the screen to the background, then draws the picture from firstRow
 // down, the first character of every row in column 2.

@@ -1,5 +1,5 @@
 #pragma once
-// What the player sees, the light the player carries, and the noise field.
+// What the player sees, and the line of sight of everything on the map.
 
 #include <cstdlib>
 
@@ -38,7 +38,3 @@ int lineOfSight(int x1, int y1, int x2, int y2);
 int visionRadius();
 int inSight(int x, int y);
 void updateVisibility();
-void burnLight();
-int noiseStrength(int base);
-void makeNoise(int x, int y, int strength);
-void spreadNoise(int x, int y, int strength);

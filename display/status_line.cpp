@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "display/messages.h"
-#include "items/describe.h"
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/settings.h"
@@ -49,7 +48,7 @@ void drawEquipmentRow() {
     const std::array<const Item*, 3> shown{&player.rightHand, &player.leftHand, &player.armor};
     for (std::size_t i = 0; i < shown.size(); ++i) {
         if (shown[i]->category == ItemCategory::Empty) continue;
-        print(describeItem(*shown[i]));
+        printItemDescription(*shown[i]);
         if (i + 1 < shown.size()) print(" ");
     }
 }
@@ -81,5 +80,5 @@ void drawStatusLines() {
     drawEquipmentRow();
     drawLevelRow();
     drawCharacterRow();
-    postMessage("");
+    drawMessageBox();
 }

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "display/sight.h"
-#include "items/catalog.h"
-#include "monsters/monster.h"
+#include "catalog/item_catalog.h"
+#include "monsters/noise.h"
 #include "monsters/spawning.h"
 #include "state/item.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"

@@ -1,8 +1,9 @@
 #include "dungeon/level_change.h"
 
+#include "character/game_end.h"
 #include "display/map_view.h"
-#include "display/pictures.h"
 #include "dungeon/generator.h"
+#include "items/underfoot.h"
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/describe.h"
+#include "catalog/item_catalog.h"
 #include "character/attributes.h"
+#include "character/game_end.h"
 #include "display/messages.h"
-#include "display/pictures.h"
-#include "items/catalog.h"
-#include "items/describe.h"
-#include "items/inventory.h"
-#include "monsters/monster.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
@@ -384,4 +383,13 @@ void quaffOrEat(Item& item) {
     } else if (item.category == ItemCategory::Potion) {
         quaff(item);
     }
+}
+
+void burnLight() {
+    Item& light = player.lightSlot;
+    if (light.category != ItemCategory::Light) return;
+    std::int32_t& turnsLeft = light.props[word::light::turnsLeft];
+    if (turnsLeft <= 0) return;
+    --turnsLeft;
+    if (turnsLeft == 0) light.props[word::light::lightRadius] = 0;
 }

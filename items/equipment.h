@@ -21,3 +21,5 @@ void liftCurses();
 void uncurseItem(Item& item);
 void readScroll(Item& item);
 void quaffOrEat(Item& item);
+// One turn of the carried light; it gives no light once its turns are spent.
+void burnLight();

@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "catalog/describe.h"
+#include "catalog/item_catalog.h"
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "items/catalog.h"
-#include "items/describe.h"
 #include "items/equipment.h"
 #include "platform/screen.h"
 #include "state/records.h"
@@ -33,30 +33,7 @@ void printLabelled(int row, int column, std::string_view label, const Item& item
     setColor(color::White, color::Black);
     locate(row, column);
     print(label);
-    print(describeItem(item));  // in the item's own colour
-}
-
-// The words that hold whether an item is evaluated, how hard that is, and whether it is cursed.
-struct EvaluationWords {
-    std::int32_t category;
-    int evaluated;
-    int difficulty;
-    int cursed;  // kNoCurse: such items are never cursed
-};
-
-constexpr std::array<EvaluationWords, 8> kEvaluationWords{{
-    {ItemCategory::Necklace, word::jewel::evaluated, word::jewel::difficulty, word::jewel::cursed},
-    {ItemCategory::Potion, word::potion::evaluated, word::potion::difficulty, word::potion::cursed},
-    {ItemCategory::Ring, word::jewel::evaluated, word::jewel::difficulty, word::jewel::cursed},
-    {ItemCategory::Wand, word::wand::evaluated, word::wand::difficulty, kNoCurse},
-    {ItemCategory::Weapon, word::weapon::evaluated, word::weapon::difficulty, word::weapon::cursed},
-    {ItemCategory::Armor, word::armor::evaluated, word::armor::difficulty, word::armor::cursed},
-    {ItemCategory::Shield, word::shield::evaluated, word::shield::difficulty, word::shield::cursed},
-    {ItemCategory::Scroll, word::scroll::evaluated, word::scroll::difficulty, kNoCurse},
-}};
-
-const EvaluationWords* evaluationWordsOf(const Item& item) {
-    return rowWhere(kEvaluationWords, &EvaluationWords::category, item.category);
+    printItemDescription(item);
 }
 
 // ---- details screen ----
@@ -308,30 +285,6 @@ void examineItem(Item& item) {
     }
     printCentered(2, toUpperAscii("  Details for " + detailTitle(item) + "  "));
     waitAnyKey();
-}
-
-int isEvaluated(const Item& item) {
-    const EvaluationWords* words = evaluationWordsOf(item);
-    return words != nullptr ? item.props[words->evaluated] : 0;
-}
-
-int evaluationDifficulty(const Item& item) {
-    const EvaluationWords* words = evaluationWordsOf(item);
-    return words != nullptr ? item.props[words->difficulty] : 0;
-}
-
-int cursedWord(std::int32_t category) {
-    const EvaluationWords* words = rowWhere(kEvaluationWords, &EvaluationWords::category, category);
-    return words != nullptr ? words->cursed : kNoCurse;
-}
-
-bool isCursed(const Item& item) {
-    const int cursed = cursedWord(item.category);
-    return cursed != kNoCurse && item.props[cursed] == 1;
-}
-
-void revealCurse(Item& worn) {
-    if (isCursed(worn)) worn.props[evaluationWordsOf(worn)->evaluated] = 1;
 }
 
 void evaluateItem(Item& item) {

@@ -13,14 +13,6 @@ void drawInventoryScreen();
 void drawInventoryBar();
 std::string promptKey(std::string_view text);
 void examineItem(Item& item);
-int isEvaluated(const Item& item);
-int evaluationDifficulty(const Item& item);
-// The word that holds whether an item of the category is cursed, kNoCurse when such items never are.
-inline constexpr int kNoCurse = -1;
-int cursedWord(std::int32_t category);
-bool isCursed(const Item& item);
-// A cursed item shows itself as soon as it is put on.
-void revealCurse(Item& worn);
 void evaluateItem(Item& item);
 void markEvaluated(Item& item);
 int firstFreeSlot();

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "catalog/monster_catalog.h"
 #include "character/attributes.h"
+#include "character/game_end.h"
 #include "display/map_view.h"
 #include "display/messages.h"
-#include "display/pictures.h"
-#include "monsters/catalog.h"
+#include "items/underfoot.h"
 #include "state/records.h"
 #include "state/rolls.h"
 
@@ -59,7 +60,7 @@ std::int64_t wornDefense(const DefenseSlot& s, bool magical) {
 void monsterAttack(Monster& monster) {
     const Position at{monster.x, monster.y}, target{player.x, player.y};
     // A melee blow has no animation; a shot or a spell flies first.
-    if (chebyshevDistance(at, target) > 1) missileFlight(at, target);
+    if (chebyshevDistance(at, target) > 1) missileFlight(at, target, renderScreen);
 
     std::int64_t toHit = roundTenthsPlus(monster.dexterity, wide(monster.dexterityMod) + monster.toHitMod);
     std::int64_t damage = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // A monster's blow or shot at the player.
 
-#include "monsters/monster.h"
+#include "state/monster.h"
 
 void monsterAttack(Monster& monster);
 bool monsterStrike(Monster& monster, int toHit, int damage);

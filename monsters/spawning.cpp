@@ -1,8 +1,8 @@
 #include "monsters/spawning.h"
 
-#include "items/catalog.h"
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
 #include "items/inventory.h"
-#include "monsters/catalog.h"
 #include "state/records.h"
 #include "state/rolls.h"
 
@@ -19,7 +19,7 @@ void wanderingMonsterCheck() {
 
 int freeMonsterSlot() {
     for (int s = 1; s <= kMonsterSlots; ++s) {
-        if (monsterSlot(s).typeId == 0) return s;
+        if (!isLive(monsterSlot(s))) return s;
     }
     return -1;
 }

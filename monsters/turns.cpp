@@ -6,6 +6,7 @@
 
 #include "display/map_view.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "monsters/attacks.h"
 #include "state/records.h"
 #include "state/rolls.h"

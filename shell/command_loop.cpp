@@ -2,21 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "actions/doors_traps.h"
 #include "actions/movement.h"
 #include "actions/targeting.h"
+#include "catalog/item_catalog.h"
+#include "character/game_end.h"
 #include "character/sheet.h"
 #include "display/map_view.h"
 #include "display/maps.h"
 #include "display/messages.h"
-#include "display/pictures.h"
 #include "dungeon/level_change.h"
-#include "items/catalog.h"
 #include "items/inventory.h"
+#include "items/underfoot.h"
 #include "monsters/spawning.h"
 #include "platform/screen.h"
-#include "shell/title_menu.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
@@ -94,7 +95,10 @@ void improve(const std::string&) {
     refreshView();
 }
 
-void fullMap(const std::string&) { showFullMap(); }
+void fullMap(const std::string&) {
+    showFullMap();
+    renderScreen();
+}
 
 void zap(const std::string&) { zapWand(); }
 
@@ -177,79 +181,54 @@ void cheatStrength(const std::string&) {
     refreshView();
 }
 
-const std::array<Command, 36> kCommands{{
-    {key::Up, step<Direction::North>},
-    {key::Down, step<Direction::South>},
-    {key::Right, step<Direction::East>},
-    {key::Left, step<Direction::West>},
-    {key::Home, step<Direction::NorthWest>},
-    {key::PgUp, step<Direction::NorthEast>},
-    {key::End, step<Direction::SouthWest>},
-    {key::PgDn, step<Direction::SouthEast>},
-    {"<", climbStairs},
-    {">", descendStairs},
-    {"?", help},
-    {"c", scan},
-    {"d", toggleDodging},
-    {"o", door},
-    {"b", door},
-    {"g", pickUpItem},
-    {"i", inventory},
-    {"p", characterSheet},
-    {"s", search},
-    {"t", target},
-    {"v", improve},
-    {"x", fullMap},
-    {"z", zap},
-    {"D", disarm},
-    {"H", toggleHealthBars},
-    {"S", toggleSound},
-    {"R", load},
-    {"W", save},
-    {"+", louder},
-    {"-", softer},
-    {"1", cheatNextLevel},
-    {"2", cheatPreviousLevel},
-    {"3", cheatKillMonsters},
-    {"4", cheatHeal},
-    {"5", cheatRestock},
-    {"6", cheatStrength},
-}};
-
-// What the help screen lists of the keys above, column by column in the order it
-// prints them, in the game's own words.
-constexpr std::array<std::string_view, 19> kHelpLeftLines{
-    "Esc : Exit program",
-    "Arrows/Numpad: Move character",
-    "+ : Increase music volume",
-    "- : Decrease music volume",
-    "< : Ascend staircase",
-    "> : Descend staircase",
-    "? : Show commands",
-    "b : Bash door",
-    "c : Scan",
-    "d : Dodge",
-    "g : Get item",
-    "i : Inventory",
-    "o : Open door",
-    "p : Print character stats",
-    "s : Search for traps & secrets",
-    "t : Target projectile weapon",
-    "v : Improve chracter",
-    "z : Zap a wand",
-    "x : Expnad mini-map",
-};
+// The table in the order it is tested, which is also the order the help screen
+// lists its lines in, column by column. Esc and Q are there for their help lines
+// only: Esc does nothing here, and a pass ends the program on Q after its pause.
 // clang-format off
-constexpr std::array<std::string_view, 6> kHelpRightLines{
-    "D : Disarm trap",
-    "H : Toggle health bars",
-    "Q : Quit Game",
-    "R : Load Game",
-    "S : Toggle sound effects",
-    "W : Save game",
-};
+constexpr std::array kCommands = std::to_array<Command>({
+    {key::Esc,   nullptr,                    HelpColumn::Left,  "Esc : Exit program"},
+    {key::Up,    step<Direction::North>,     HelpColumn::Left,  "Arrows/Numpad: Move character"},
+    {key::Down,  step<Direction::South>,     HelpColumn::None,  ""},
+    {key::Right, step<Direction::East>,      HelpColumn::None,  ""},
+    {key::Left,  step<Direction::West>,      HelpColumn::None,  ""},
+    {key::Home,  step<Direction::NorthWest>, HelpColumn::None,  ""},
+    {key::PgUp,  step<Direction::NorthEast>, HelpColumn::None,  ""},
+    {key::End,   step<Direction::SouthWest>, HelpColumn::None,  ""},
+    {key::PgDn,  step<Direction::SouthEast>, HelpColumn::None,  ""},
+    {"+",        louder,                     HelpColumn::Left,  "+ : Increase music volume"},
+    {"-",        softer,                     HelpColumn::Left,  "- : Decrease music volume"},
+    {"<",        climbStairs,                HelpColumn::Left,  "< : Ascend staircase"},
+    {">",        descendStairs,              HelpColumn::Left,  "> : Descend staircase"},
+    {"?",        help,                       HelpColumn::Left,  "? : Show commands"},
+    {"b",        door,                       HelpColumn::Left,  "b : Bash door"},
+    {"c",        scan,                       HelpColumn::Left,  "c : Scan"},
+    {"d",        toggleDodging,              HelpColumn::Left,  "d : Dodge"},
+    {"g",        pickUpItem,                 HelpColumn::Left,  "g : Get item"},
+    {"i",        inventory,                  HelpColumn::Left,  "i : Inventory"},
+    {"o",        door,                       HelpColumn::Left,  "o : Open door"},
+    {"p",        characterSheet,             HelpColumn::Left,  "p : Print character stats"},
+    {"s",        search,                     HelpColumn::Left,  "s : Search for traps & secrets"},
+    {"t",        target,                     HelpColumn::Left,  "t : Target projectile weapon"},
+    {"v",        improve,                    HelpColumn::Left,  "v : Improve chracter"},
+    {"z",        zap,                        HelpColumn::Left,  "z : Zap a wand"},
+    {"x",        fullMap,                    HelpColumn::Left,  "x : Expnad mini-map"},
+    {"D",        disarm,                     HelpColumn::Right, "D : Disarm trap"},
+    {"H",        toggleHealthBars,           HelpColumn::Right, "H : Toggle health bars"},
+    {"Q",        nullptr,                    HelpColumn::Right, "Q : Quit Game"},
+    {"R",        load,                       HelpColumn::Right, "R : Load Game"},
+    {"S",        toggleSound,                HelpColumn::Right, "S : Toggle sound effects"},
+    {"W",        save,                       HelpColumn::Right, "W : Save game"},
+    {"1",        cheatNextLevel,             HelpColumn::None,  ""},
+    {"2",        cheatPreviousLevel,         HelpColumn::None,  ""},
+    {"3",        cheatKillMonsters,          HelpColumn::None,  ""},
+    {"4",        cheatHeal,                  HelpColumn::None,  ""},
+    {"5",        cheatRestock,               HelpColumn::None,  ""},
+    {"6",        cheatStrength,              HelpColumn::None,  ""},
+});
 // clang-format on
-constexpr std::array<HelpColumn, 2> kHelpColumns{{{2, kHelpLeftLines}, {36, kHelpRightLines}}};
+
+constexpr std::uint32_t kHelpTitleRed = 0xE32636;
+constexpr int kHelpFirstRow = 4;
 
 // The window's close button, as a desktop expects of a game in progress: the
 // player may save first, quit without saving, or play on.
@@ -264,11 +243,10 @@ void askToSaveAndQuit() {
 
 std::span<const Command> commandTable() { return kCommands; }
 
-std::span<const HelpColumn> helpColumns() { return kHelpColumns; }
-
 void dispatchCommand(const std::string& keyText) {
     if (keyText.empty()) return;
-    if (const Command* command = rowWhere(kCommands, &Command::key, keyText)) command->run(keyText);
+    const Command* command = rowWhere(kCommands, &Command::key, keyText);
+    if (command != nullptr && command->run != nullptr) command->run(keyText);
 }
 
 void commandPass(const std::string& keyText) {
@@ -276,6 +254,24 @@ void commandPass(const std::string& keyText) {
     sleepMs(10);
     if (keyText == "Q" || keyText == key::F12) endProgram(0);
     if (keyText == key::Close) askToSaveAndQuit();
+}
+
+void showHelpScreen() {
+    setColor(kHelpTitleRed, color::Black);
+    clearScreen();
+    printCentered(2, "Gravemire Commands");
+    setColor(color::White, color::Black);
+    // Each column's lines go on every other row from the first.
+    int leftRow = kHelpFirstRow, rightRow = kHelpFirstRow;
+    for (const Command& c : kCommands) {
+        if (c.helpColumn == HelpColumn::None) continue;
+        int& row = c.helpColumn == HelpColumn::Left ? leftRow : rightRow;
+        locate(row, c.helpColumn);
+        print(c.help);
+        row += 2;
+    }
+    printCentered(59, "Press any key to continue.");
+    waitAnyKey();
 }
 
 void runCommandLoop() {

@@ -5,20 +5,24 @@
 #include <string>
 #include <string_view>
 
+// The help screen's two columns of lines, by their text column; None leaves a row off it.
+namespace HelpColumn {
+inline constexpr int None = 0, Left = 2, Right = 36;
+}  // namespace HelpColumn
+
+// One command: its key, what it runs (nullptr: nothing here), and its line on the help screen.
 struct Command {
     std::string_view key;
     void (*run)(const std::string& keyText);
+    int helpColumn;
+    std::string_view help;
 };
 
 // The table in the order it is tested; the first row whose key matches runs.
 std::span<const Command> commandTable();
 
-// One column of the help screen: its text column and its lines, top to bottom.
-struct HelpColumn {
-    int column;
-    std::span<const std::string_view> lines;
-};
-std::span<const HelpColumn> helpColumns();
+// The commands' help lines, column by column, until a key is pressed.
+void showHelpScreen();
 
 // Runs the command bound to the key, if any; an empty key matches nothing.
 void dispatchCommand(const std::string& keyText);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "catalog/item_catalog.h"
+#include "catalog/tiles.h"
 #include "display/map_view.h"
 #include "platform/font.h"
 #include "state/item.h"
@@ -16,9 +18,9 @@ struct IconCell {
 
 // Left to right, top to bottom, in the colours the map view gives them.
 std::array<IconCell, 4> iconCells() {
-    const auto cell = [](int code) { return IconCell{static_cast<std::uint8_t>(tileGlyph(code)), tileColor(code)}; };
-    return {cell(TileCode::Wall), cell(TileCode::Wall),
-            IconCell{static_cast<std::uint8_t>(kPlayerGlyph), playerColor(1, 1)}, cell(ItemCategory::Crown)};
+    const auto cell = [](const MapLook& look) { return IconCell{static_cast<std::uint8_t>(look.glyph), look.color}; };
+    const MapLook wall = tileRow(TileCode::Wall)->look;
+    return {cell(wall), cell(wall), cell({kPlayerGlyph, playerColor(1, 1)}), cell(*itemLook(ItemCategory::Crown))};
 }
 
 }  // namespace

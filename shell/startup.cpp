@@ -8,6 +8,7 @@
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "dungeon/level_change.h"
+#include "items/underfoot.h"
 #include "shell/command_loop.h"
 #include "platform/screen.h"
 #include "shell/title_menu.h"

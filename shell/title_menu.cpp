@@ -2,13 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "display/messages.h"
 #include "display/pictures.h"
-#include "shell/command_loop.h"
 #include "platform/screen.h"
 #include "state/table.h"
 
@@ -30,16 +28,6 @@ constexpr std::array<MenuEntry, 3> kMenuEntries{{
     {kMenuLoadGame, 12, 'l', " (L)oad Game "},
     {kMenuQuit, 14, 'q', " (Q)uit Game "},
 }};
-
-// Every other row from row 4.
-void printHelpColumn(int column, std::span<const std::string_view> lines) {
-    int row = 4;
-    for (const std::string_view line : lines) {
-        locate(row, column);
-        print(line);
-        row += 2;
-    }
-}
 
 void drawMenuEntries(int highlightedRow) {
     setColor(color::White, color::Black);
@@ -107,14 +95,4 @@ int showMainMenu() {
             return choice;
         }
     }
-}
-
-void showHelpScreen() {
-    setColor(kTitleRed, color::Black);
-    clearScreen();
-    printCentered(2, "Gravemire Commands");
-    setColor(color::White, color::Black);
-    for (const HelpColumn& c : helpColumns()) printHelpColumn(c.column, c.lines);
-    printCentered(59, "Press any key to continue.");
-    waitAnyKey();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The title screen, the main menu and the help screen.
+// The title screen and the main menu.
 
 inline constexpr int kMenuNewGame = 1;
 inline constexpr int kMenuLoadGame = 2;
@@ -7,4 +7,3 @@ inline constexpr int kMenuQuit = 3;
 
 void showTitleScreen();
 int showMainMenu();
-void showHelpScreen();

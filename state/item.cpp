@@ -44,6 +44,17 @@ constexpr std::array<int, 12> kWeightWord{
     word::scroll::weight,
 };
 
+constexpr std::array<EvaluationWords, 8> kEvaluationWords{{
+    {ItemCategory::Necklace, word::jewel::evaluated, word::jewel::difficulty, word::jewel::cursed},
+    {ItemCategory::Potion, word::potion::evaluated, word::potion::difficulty, word::potion::cursed},
+    {ItemCategory::Ring, word::jewel::evaluated, word::jewel::difficulty, word::jewel::cursed},
+    {ItemCategory::Wand, word::wand::evaluated, word::wand::difficulty, kNoCurse},
+    {ItemCategory::Weapon, word::weapon::evaluated, word::weapon::difficulty, word::weapon::cursed},
+    {ItemCategory::Armor, word::armor::evaluated, word::armor::difficulty, word::armor::cursed},
+    {ItemCategory::Shield, word::shield::evaluated, word::shield::difficulty, word::shield::cursed},
+    {ItemCategory::Scroll, word::scroll::evaluated, word::scroll::difficulty, kNoCurse},
+}};
+
 }  // namespace
 
 void clearItem(Item& item) {
@@ -88,4 +99,32 @@ std::string itemName(const Item& item) { return storedName(item.name); }
 std::int32_t itemWeight(const Item& item) {
     if (item.category < 1 || item.category > ItemCategory::Scroll) return 0;
     return item.props[kWeightWord[static_cast<std::size_t>(item.category)]];
+}
+
+const EvaluationWords* evaluationWordsOf(const Item& item) {
+    return rowWhere(kEvaluationWords, &EvaluationWords::category, item.category);
+}
+
+int isEvaluated(const Item& item) {
+    const EvaluationWords* words = evaluationWordsOf(item);
+    return words != nullptr ? item.props[words->evaluated] : 0;
+}
+
+int evaluationDifficulty(const Item& item) {
+    const EvaluationWords* words = evaluationWordsOf(item);
+    return words != nullptr ? item.props[words->difficulty] : 0;
+}
+
+int cursedWord(std::int32_t category) {
+    const EvaluationWords* words = rowWhere(kEvaluationWords, &EvaluationWords::category, category);
+    return words != nullptr ? words->cursed : kNoCurse;
+}
+
+bool isCursed(const Item& item) {
+    const int cursed = cursedWord(item.category);
+    return cursed != kNoCurse && item.props[cursed] == 1;
+}
+
+void revealCurse(Item& worn) {
+    if (isCursed(worn)) worn.props[evaluationWordsOf(worn)->evaluated] = 1;
 }

@@ -81,3 +81,20 @@ std::string itemName(const Item& item);  // the stored text, untrimmed
 std::int32_t itemWeight(const Item& item);
 
 bool isQuestItem(std::int32_t category);
+
+// The words that hold whether an item is evaluated, how hard that is, and whether it is cursed.
+inline constexpr int kNoCurse = -1;
+struct EvaluationWords {
+    std::int32_t category;
+    int evaluated;
+    int difficulty;
+    int cursed;  // kNoCurse: such items are never cursed
+};
+// The evaluation words of the item's category, nullptr for items that are never evaluated.
+const EvaluationWords* evaluationWordsOf(const Item& item);
+int isEvaluated(const Item& item);
+int evaluationDifficulty(const Item& item);
+int cursedWord(std::int32_t category);
+bool isCursed(const Item& item);
+// A cursed item shows itself as soon as it is put on.
+void revealCurse(Item& worn);

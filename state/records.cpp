@@ -71,3 +71,25 @@ void gainExperience(int amount) {
 void setPlayerName(std::string_view text) { storeName(player.name, text); }
 
 std::string playerName() { return storedName(player.name); }
+
+Monster& monsterSlot(int slot) { return level.monsters[slot - 1]; }
+
+void clearAllMonsters() {
+    for (int s = 1; s <= kMonsterSlots; ++s) clearMonster(monsterSlot(s));
+}
+
+int monsterAt(int x, int y) {
+    for (int s = 1; s <= kMonsterSlots; ++s) {
+        const Monster& m = monsterSlot(s);
+        if (isLive(m) && m.x == x && m.y == y) return s;
+    }
+    return 0;
+}
+
+int isMonsterAt(int x, int y) { return monsterAt(x, y) != 0 ? 1 : 0; }
+
+bool monsterCanEnter(int x, int y) {
+    if (x == player.x && y == player.y) return false;
+    if (isMonsterAt(x, y)) return false;
+    return !isBarrier(level.tiles[cellIndex(x, y)]);
+}

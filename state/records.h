@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "monsters/monster.h"
 #include "state/grid.h"
 #include "state/item.h"
+#include "state/monster.h"
 
 namespace TileCode {
 inline constexpr std::int32_t Wall = 1;
@@ -262,6 +262,14 @@ int exitsOfCurrentDepth();
 void countDepartureFromCurrentDepth();
 
 void clearLevel();
+
+// Slot 1..15 of the Level's monster table.
+Monster& monsterSlot(int slot);
+void clearAllMonsters();
+// Slot number of the first live monster on the cell, in slot order, or 0.
+int monsterAt(int x, int y);
+int isMonsterAt(int x, int y);
+bool monsterCanEnter(int x, int y);
 
 bool playerInWater();
 

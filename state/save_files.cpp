@@ -14,7 +14,7 @@
 #include <memory>
 #include <span>
 
-#include "monsters/monster.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 

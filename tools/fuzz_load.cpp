@@ -17,6 +17,7 @@
 #include <string>
 
 #include "display/map_view.h"
+#include "items/underfoot.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/screen.h"
 #include "shell/startup.h"

@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "monsters/monster.h"
 #include "state/grid.h"
+#include "state/monster.h"
 #include "state/records.h"
 
 namespace {

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "actions/movement.h"
+#include "catalog/monster_catalog.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "display/sight.h"
-#include "monsters/catalog.h"
+#include "items/underfoot.h"
+#include "monsters/noise.h"
 #include "monsters/turns.h"
 #include "shell/command_loop.h"
 #include "test_support.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "actions/movement.h"
+#include "catalog/item_catalog.h"
 #include "display/messages.h"
-#include "items/catalog.h"
-#include "monsters/monster.h"
+#include "state/monster.h"
 #include "test_support.h"
 
 namespace {

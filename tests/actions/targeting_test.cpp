@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "actions/melee.h"
+#include "catalog/item_catalog.h"
 #include "display/messages.h"
 #include "display/sight.h"
-#include "items/catalog.h"
-#include "monsters/monster.h"
+#include "items/underfoot.h"
 #include "screen_watcher.h"
 #include "shell/command_loop.h"
+#include "state/monster.h"
 #include "test_support.h"
 
 namespace {

@@ -3,8 +3,11 @@
 #include <array>
 #include <string>
 
+#include "catalog/item_catalog.h"
+#include "catalog/tiles.h"
 #include "display/messages.h"
 #include "display/sight.h"
+#include "items/underfoot.h"
 #include "screen_watcher.h"
 #include "test_support.h"
 
@@ -187,22 +190,38 @@ TEST_F(MapView, GlyphAndColourTables) {
         std::uint8_t glyph;
         std::uint32_t color;
     };
-    const Case cases[] = {
-        {1, 0xB2, 0xD2B48C},   {2, 0xB2, 0xD2B48C},    {3, 0xF9, 0xFFFFFF},   {4, 0xAE, 0xFFFF00},
-        {5, 0xAF, 0xFFFF00},   {6, 0xCD, 0xCD853F},    {7, 0xBA, 0xCD853F},   {8, 0x60, 0xCD853F},
-        {9, 0x60, 0xCD853F},   {11, 0xB2, 0x0000FF},   {104, 0x93, 0xFFD700}, {105, 0x93, 0xFFD700},
-        {208, 0x99, 0xFF4500}, {308, 0xEB, 0x2F4F4F},  {401, 0x94, 0xE33638}, {408, 0x94, 0xFF4500},
-        {603, 0xF4, 0xB8860B}, {604, 0xF5, 0xB8860B},  {618, 0xF5, 0xB8860B}, {619, 0x9F, 0xB8860B},
-        {641, 0xA8, 0xB8860B}, {642, 0xF7, 0xB8860B},  {646, 0xED, 0xB8860B}, {647, 0xE6, 0xB8860B},
-        {649, 0xE6, 0xB8860B}, {707, 0xE1, 0x668014},  {51, 0xE8, 0xFFFF00},  {73, 0xA7, 0xF4A460},
-        {807, 0xE5, 0x6EFF70}, {1022, 0xEE, 0x964514}, {901, 0xEA, 0xFFD700}, {906, 0xE9, 0xFAEBD7},
+    const Case tiles[] = {
+        {1, 0xB2, 0xD2B48C}, {2, 0xB2, 0xD2B48C}, {3, 0xF9, 0xFFFFFF}, {4, 0xAE, 0xFFFF00}, {5, 0xAF, 0xFFFF00},
+        {6, 0xCD, 0xCD853F}, {7, 0xBA, 0xCD853F}, {8, 0x60, 0xCD853F}, {9, 0x60, 0xCD853F}, {11, 0xB2, 0x0000FF},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : tiles) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(tileGlyph(c.code), static_cast<char>(c.glyph));
         EXPECT_EQ(tileColor(c.code), c.color);
     }
     EXPECT_EQ(messageHistory()[0], "");
+
+    // Item kinds have a table of their own: a tile lookup does not answer for them.
+    const Case items[] = {
+        {104, 0x93, 0xFFD700}, {105, 0x93, 0xFFD700}, {208, 0x99, 0xFF4500}, {308, 0xEB, 0x2F4F4F},
+        {401, 0x94, 0xE33638}, {408, 0x94, 0xFF4500}, {603, 0xF4, 0xB8860B}, {604, 0xF5, 0xB8860B},
+        {618, 0xF5, 0xB8860B}, {619, 0x9F, 0xB8860B}, {641, 0xA8, 0xB8860B}, {642, 0xF7, 0xB8860B},
+        {646, 0xED, 0xB8860B}, {647, 0xE6, 0xB8860B}, {649, 0xE6, 0xB8860B}, {707, 0xE1, 0x668014},
+        {51, 0xE8, 0xFFFF00},  {73, 0xA7, 0xF4A460},  {807, 0xE5, 0x6EFF70}, {1022, 0xEE, 0x964514},
+        {901, 0xEA, 0xFFD700}, {906, 0xE9, 0xFAEBD7},
+    };
+    for (const Case& c : items) {
+        SCOPED_TRACE(c.code);
+        const MapLook* look = itemLook(c.code);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->glyph, static_cast<char>(c.glyph));
+        EXPECT_EQ(look->color, c.color);
+        EXPECT_EQ(tileRow(c.code), nullptr);
+        place(21, 30, isQuestItem(c.code) ? c.code : ItemCategory::Supply, c.code);
+        refreshView();
+        EXPECT_EQ(shown(21, 30).glyph, c.glyph) << "drawn from the item table";
+        EXPECT_EQ(shown(21, 30).fg, c.color);
+    }
 
     const std::pair<int, char> monsters[] = {{2001, 'A'}, {2026, 'Z'}, {2027, 'a'}, {2052, 'z'}};
     for (const auto& [type, glyph] : monsters) EXPECT_EQ(monsterGlyph(type), glyph);
@@ -216,7 +235,7 @@ TEST_F(MapView, UnknownCodesAreReported) {
         EXPECT_EQ(messageHistory()[0], "Unknown tile: " + std::to_string(code));
         EXPECT_EQ(tileColor(code), 0xFFFFFFu);
     }
-    for (const int type : {2000, 2053, 0}) {
+    for (const int type : {kFirstMonsterType - 1, kLastMonsterType + 1, 0}) {
         EXPECT_EQ(monsterGlyph(type), '\x01');
         EXPECT_EQ(messageHistory()[0], "Unknown mon tile: " + std::to_string(type));
         EXPECT_EQ(monsterColor(type), 0xFF0000u);
@@ -239,7 +258,7 @@ TEST_F(MapView, MessagesOfARenderComeInDrawingOrder) {
     place(19, 31, ItemCategory::Weapon, 650);
     place(21, 31, ItemCategory::Potion, 309);
     monsterSlot(2) = Monster{};
-    monsterSlot(2).typeId = 2053;
+    monsterSlot(2).typeId = kLastMonsterType + 1;
     monsterSlot(2).x = 21;
     monsterSlot(2).y = 31;
     level.tiles[cellIndex(21, 32)] = 0;
@@ -248,120 +267,13 @@ TEST_F(MapView, MessagesOfARenderComeInDrawingOrder) {
     const std::array<std::string, 7> expected{
         "Bread",
         "Unknown tile: 0",
-        "Unknown mon tile: 2053",
+        "Unknown mon tile: " + std::to_string(kLastMonsterType + 1),
         "Unknown tile: 309",
         "Unknown tile: 10",
         "Unknown tile: 650",
         "Unknown tile: 12",
     };
     for (std::size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(messageHistory()[n], expected[n]) << "entry " << n + 1;
-}
-
-TEST_F(MapView, TheStatusLineIsDrawnBeforeTheCoinsArePickedUp) {
-    place(20, 30, ItemCategory::Supply, 104, "Some coins");
-    itemAt(20, 30).props[word::supply::quantity] = 15;
-    player.experience = 10;
-    refreshView();
-    EXPECT_EQ(player.experience, 25);
-    EXPECT_NE(screenRow(59).find("Exp: 10"), std::string::npos) << "this render still shows the earlier sum";
-    EXPECT_EQ(screenRow(46).substr(2, 10), "Some coins") << "but the message is on it";
-    renderScreen();
-    EXPECT_NE(screenRow(59).find("Exp: 25"), std::string::npos);
-}
-
-TEST_F(MapView, PickUpSumsStopAtTheLargestNumber) {
-    // A save file may hold sums near the top of int32.
-    place(20, 30, ItemCategory::Supply, 105, "Bag of coins");
-    itemAt(20, 30).props[word::supply::quantity] = 2'000'000'000;
-    player.coins = 2'000'000'000;
-    player.experience = -5;
-    player.totalExperience = 2'147'483'000;
-    announceCell();
-    EXPECT_EQ(player.coins, 2'147'483'647);
-    EXPECT_EQ(player.experience, 1'999'999'995);
-    EXPECT_EQ(player.totalExperience, 2'147'483'647);
-
-    place(20, 30, ItemCategory::Crown, 0);
-    player.magicAttackMod = 2'147'483'640;
-    announceCell();
-    EXPECT_EQ(player.experience, 2'000'000'995);
-    EXPECT_EQ(player.totalExperience, 2'147'483'647);
-    EXPECT_EQ(player.magicAttackMod, 2'147'483'647);
-    EXPECT_EQ(player.foundCrown, 1);
-}
-
-TEST_F(MapView, CoinsAndQuestItemsArePickedUp) {
-    place(20, 30, ItemCategory::Supply, 105, "Bag of coins");
-    itemAt(20, 30).props[word::supply::quantity] = 15;
-    player.coins = 4;
-    player.experience = 10;
-    player.totalExperience = 100;
-    refreshView();
-    EXPECT_EQ(player.coins, 19);
-    EXPECT_EQ(player.experience, 25);
-    EXPECT_EQ(player.totalExperience, 115);
-    EXPECT_EQ(itemAt(20, 30).category, 0);
-    EXPECT_EQ(itemAt(20, 30).typeId, 0);
-    EXPECT_EQ(messageHistory()[0], "Bag of coins");
-    EXPECT_EQ(screenRow(46).substr(2, 12), "Bag of coins");
-    renderScreen();
-    EXPECT_EQ(player.coins, 19) << "picked up once";
-
-    struct Quest {
-        std::int32_t category;
-        std::int32_t Player::*found;
-        std::int32_t Player::*modifier;
-    };
-    const Quest quests[] = {
-        {ItemCategory::Crown, &Player::foundCrown, &Player::magicAttackMod},
-        {ItemCategory::RedOrb, &Player::foundRedOrb, &Player::toHitMod},
-        {ItemCategory::BlueOrb, &Player::foundBlueOrb, &Player::damageMod},
-        {ItemCategory::GreenOrb, &Player::foundGreenOrb, &Player::defenseMod},
-        {ItemCategory::YellowOrb, &Player::foundYellowOrb, &Player::armorMod},
-        {ItemCategory::WhiteOrb, &Player::foundWhiteOrb, &Player::magicDefenseMod},
-    };
-    for (const Quest& q : quests) {
-        SCOPED_TRACE(q.category);
-        const Player before = player;
-        const auto history = messageHistory();
-        place(20, 30, q.category, 0);
-        itemAt(20, 30).props[3] = 77;
-        announceCell();
-        EXPECT_EQ(player.*q.found, 1);
-        EXPECT_EQ(player.experience, before.experience + 1000);
-        EXPECT_EQ(player.totalExperience, before.totalExperience + 1000);
-        EXPECT_EQ(player.*q.modifier, before.*q.modifier + 10);
-        EXPECT_EQ(player.coins, before.coins);
-        EXPECT_EQ(itemAt(20, 30).category, 0);
-        EXPECT_EQ(itemAt(20, 30).props[3], 77) << "only the category is cleared";
-        EXPECT_EQ(messageHistory(), history) << "a quest item has no name to post";
-    }
-}
-
-TEST_F(MapView, WhatLiesUnderfootIsAnnounced) {
-    struct Case {
-        const char* what;
-        std::int32_t tile;
-        std::int32_t category, typeId;
-        const char* name;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"stairs down", TileCode::StairsDown, 0, 0, "", "Stairs down"},
-        {"stairs up", TileCode::StairsUp, 0, 0, "", "Stairs up"},
-        {"an item on the stairs instead", TileCode::StairsDown, ItemCategory::Supply, 103, "Bread", "Bread"},
-        {"a name is trimmed", TileCode::Floor, ItemCategory::Light, 52, "  Torch  ", "Torch"},
-        {"bare floor says nothing", TileCode::Floor, 0, 0, "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        clearMessageHistory();
-        level.tiles[cellIndex(20, 30)] = c.tile;
-        place(20, 30, c.category, c.typeId, c.name);
-        announceCell();
-        EXPECT_EQ(messageHistory()[0], c.message);
-        EXPECT_EQ(itemAt(20, 30).category, c.category) << "ordinary items stay on the floor";
-    }
 }
 
 TEST_F(MapView, DarkLevelsForgetOnTheViewButNotTheMiniMap) {
@@ -410,7 +322,7 @@ TEST_F(MissileFlight, ShowsTheLineCellByCell) {
         openMap(1, 1, 78, 78);
         for (const Position b : c.blockers) level.tiles[cellIndex(b.x, b.y)] = c.blocker;
         watcher.frames.clear();
-        missileFlight(c.from, c.to);
+        missileFlight(c.from, c.to, renderScreen);
         EXPECT_EQ(watcher.flight(), c.cells);
         EXPECT_EQ(watcher.frames.size(), c.cells.size()) << "one pause per cell, one star in each";
         for (int row = 1; row <= 44; ++row) EXPECT_EQ(screenRow(row).find('*'), std::string::npos) << "erased";
@@ -420,13 +332,13 @@ TEST_F(MissileFlight, ShowsTheLineCellByCell) {
 TEST_F(MissileFlight, KeysPressedDuringAFlightAreDropped) {
     watcher.pushKeys({"a", "b"});
     watcher.waitForKey();  // "a" is pressed while the missile flies
-    missileFlight({20, 20}, {40, 20});
+    missileFlight({20, 20}, {40, 20}, renderScreen);
     EXPECT_EQ(watcher.pendingKeys(), 1u) << "the pressed key is dropped, the next is still to be typed";
     EXPECT_EQ(watcher.frames.size(), 20u);
     EXPECT_DOUBLE_EQ(timerSeconds() * 1000, 200 + 20) << "10 ms a frame, and one empty poll each";
 
     // A long flight does not add up its polls into pressing the script's next key.
-    missileFlight({1, 1}, {78, 78});
-    missileFlight({1, 78}, {78, 1});
+    missileFlight({1, 1}, {78, 78}, renderScreen);
+    missileFlight({1, 78}, {78, 1}, renderScreen);
     EXPECT_EQ(watcher.pendingKeys(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "display/maps.h"
 
 #include "display/map_view.h"
+#include "shell/command_loop.h"
 #include "test_support.h"
 
 namespace {
@@ -148,11 +149,11 @@ TEST_F(Maps, FullMapShowsTheLevelWithItsLegend) {
     EXPECT_EQ(pixel(165 + 40 + 2, 55 + 48 + 2), 0x00FF00u);
 }
 
-TEST_F(Maps, FullMapClosesOnAKeyBackToTheMainScreen) {
+TEST_F(Maps, TheMapCommandClosesOnAKeyBackToTheMainScreen) {
     keys.pushKeys({"a", "b"});
     player.maxHitPoints = 10;
     player.hitPoints = 10;
-    showFullMap();
+    dispatchCommand("x");
     EXPECT_EQ(keys.pendingKeys(), 1u) << "the closing key is taken, the next is still to come";
     EXPECT_EQ(screenCell(12 - viewTop(12) + 1, 11).glyph, 0x01);
     EXPECT_EQ(pixel(0, 0), 0x000000u);

@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/item_catalog.h"
+#include "character/game_end.h"
 #include "display/end_pictures.h"
 #include "display/messages.h"
 #include "display/title_picture.h"
-#include "items/catalog.h"
 #include "state/records.h"
 #include "state/save_files.h"
 #include "test_support.h"

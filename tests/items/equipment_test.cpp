@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "catalog/describe.h"
+#include "catalog/item_catalog.h"
 #include "character/attributes.h"
 #include "display/messages.h"
-#include "items/catalog.h"
-#include "items/describe.h"
 #include "items/inventory.h"
 #include "test_support.h"
 

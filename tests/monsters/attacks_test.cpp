@@ -7,8 +7,8 @@
 
 #include "actions/movement.h"
 #include "display/messages.h"
-#include "monsters/monster.h"
 #include "screen_watcher.h"
+#include "state/monster.h"
 #include "state/save_files.h"
 #include "test_support.h"
 #include "tools/scratch_directory.h"

@@ -1,7 +1,8 @@
 #include <cstring>
+#include <limits>
 #include <vector>
 
-#include "monsters/catalog.h"
+#include "catalog/monster_catalog.h"
 #include "monsters/spawning.h"
 #include "test_support.h"
 
@@ -102,13 +103,17 @@ TEST_F(MonsterSpawning, WanderingCheckFillsOnlyAFreeSlot) {
     EXPECT_EQ(freeMonsterSlot(), -1);
 }
 
-TEST_F(MonsterSpawning, FreeSlotIsTheFirstWithTypeExactlyZero) {
-    populateLevel();
-    monsterSlot(9).typeId = 0;
-    monsterSlot(4).typeId = -1;  // not live, yet not free either
-    EXPECT_EQ(freeMonsterSlot(), 9);
-    monsterSlot(2).typeId = 0;
-    EXPECT_EQ(freeMonsterSlot(), 2);
+// A slot is free exactly when it holds no live monster: every empty type a save may carry.
+TEST_F(MonsterSpawning, FreeSlotIsTheFirstWithNoLiveMonster) {
+    for (const std::int32_t empty : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(empty);
+        populateLevel();
+        monsterSlot(9).typeId = empty;
+        EXPECT_FALSE(isLive(monsterSlot(9)));
+        EXPECT_EQ(freeMonsterSlot(), 9);
+        monsterSlot(2).typeId = empty;
+        EXPECT_EQ(freeMonsterSlot(), 2);
+    }
 }
 
 TEST_F(MonsterSpawning, KillAllOnlyEmptiesTheTypes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/map_view.h"
+#include "items/underfoot.h"
 #include "shell/command_loop.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -105,7 +106,7 @@ TEST_F(Presents, EachFrameOfAMissileFlightIsShown) {
     refreshView();
     shown.pushKey("+");
     readKey();
-    missileFlight({20, 20}, {32, 20});
+    missileFlight({20, 20}, {32, 20}, renderScreen);
     EXPECT_EQ(shown.presents, 12) << "one frame for each cell the missile crosses";
     EXPECT_EQ(shown.pauses, 12);
 }

@@ -5,14 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "display/messages.h"
 #include "dungeon/level_change.h"
-#include "monsters/monster.h"
 #include "shell/startup.h"
+#include "state/monster.h"
 #include "state/save_files.h"
 #include "test_support.h"
 #include "tools/scratch_directory.h"
@@ -195,7 +196,55 @@ TEST_F(CommandLoop, EveryRowHasItsOwnKey) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), c.key), 0) << "key bound twice";
         seen.push_back(c.key);
     }
-    EXPECT_EQ(commandTable().size(), 36u);
+}
+
+// A row's help line names the row's own key, so a new command cannot be listed under another.
+TEST_F(CommandLoop, EveryHelpLineNamesItsRowsKey) {
+    for (const Command& c : commandTable()) {
+        if (c.helpColumn == HelpColumn::None) {
+            EXPECT_TRUE(c.help.empty()) << c.key;
+        } else if (c.key.size() == 1 && c.key[0] > ' ') {  // a printable key names itself
+            EXPECT_EQ(c.help.substr(0, 4), std::string(c.key) + " : ") << c.key;
+        }
+    }
+}
+
+TEST_F(CommandLoop, HelpScreen) {
+    keys.pushKeys({"z", "y"});
+    showHelpScreen();
+    EXPECT_EQ(keys.pendingKeys(), 1u);  // only the key that closed it is taken
+    const std::map<int, std::string> golden = {
+        {2, "                              Gravemire Commands"},
+        {4, " Esc : Exit program                D : Disarm trap"},
+        {6, " Arrows/Numpad: Move character     H : Toggle health bars"},
+        {8, " + : Increase music volume         Q : Quit Game"},
+        {10, " - : Decrease music volume         R : Load Game"},
+        {12, " < : Ascend staircase              S : Toggle sound effects"},
+        {14, " > : Descend staircase             W : Save game"},
+        {16, " ? : Show commands"},
+        {18, " b : Bash door"},
+        {20, " c : Scan"},
+        {22, " d : Dodge"},
+        {24, " g : Get item"},
+        {26, " i : Inventory"},
+        {28, " o : Open door"},
+        {30, " p : Print character stats"},
+        {32, " s : Search for traps & secrets"},
+        {34, " t : Target projectile weapon"},
+        {36, " v : Improve chracter"},
+        {38, " z : Zap a wand"},
+        {40, " x : Expnad mini-map"},
+        {59, "                          Press any key to continue."},
+    };
+    for (int row = 1; row <= kTextRows; ++row) {
+        std::string text = screenRow(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        const auto expected = golden.find(row);
+        EXPECT_EQ(text, expected == golden.end() ? "" : expected->second) << "row " << row;
+    }
+    EXPECT_EQ(screenCell(2, 31).fg, 0xE32636u);
+    EXPECT_EQ(screenCell(4, 2).fg, 0xFFFFFFu);
+    EXPECT_EQ(screenCell(59, 27).fg, 0xFFFFFFu);
 }
 
 TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {

@@ -105,42 +105,6 @@ TEST_F(FrontScreens, MenuWaitsInsteadOfSpinning) {
     EXPECT_LE(timerSeconds() - before, 0.001);  // one empty poll, then a wait for a key
 }
 
-TEST_F(FrontScreens, HelpScreen) {
-    keys.pushKeys({"z", "y"});
-    showHelpScreen();
-    EXPECT_EQ(keys.pendingKeys(), 1u);  // only the key that closed it is taken
-    const std::map<int, std::string> golden = {
-        {2, "                              Gravemire Commands"},
-        {4, " Esc : Exit program                D : Disarm trap"},
-        {6, " Arrows/Numpad: Move character     H : Toggle health bars"},
-        {8, " + : Increase music volume         Q : Quit Game"},
-        {10, " - : Decrease music volume         R : Load Game"},
-        {12, " < : Ascend staircase              S : Toggle sound effects"},
-        {14, " > : Descend staircase             W : Save game"},
-        {16, " ? : Show commands"},
-        {18, " b : Bash door"},
-        {20, " c : Scan"},
-        {22, " d : Dodge"},
-        {24, " g : Get item"},
-        {26, " i : Inventory"},
-        {28, " o : Open door"},
-        {30, " p : Print character stats"},
-        {32, " s : Search for traps & secrets"},
-        {34, " t : Target projectile weapon"},
-        {36, " v : Improve chracter"},
-        {38, " z : Zap a wand"},
-        {40, " x : Expnad mini-map"},
-        {59, "                          Press any key to continue."},
-    };
-    for (int row = 1; row <= kTextRows; ++row) {
-        const auto expected = golden.find(row);
-        EXPECT_EQ(rightTrimmed(screenRow(row)), expected == golden.end() ? "" : expected->second) << "row " << row;
-    }
-    EXPECT_EQ(screenCell(2, 31).fg, 0xE32636u);
-    EXPECT_EQ(screenCell(4, 2).fg, 0xFFFFFFu);
-    EXPECT_EQ(screenCell(59, 27).fg, 0xFFFFFFu);
-}
-
 namespace {
 
 class StartUp : public GameTest {

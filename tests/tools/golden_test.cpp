@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
+#include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,6 @@ unsigned seedOf(const std::string& script) {
 }
 
 std::string replay(const fs::path& script, unsigned seed, const fs::path& workDir) {
-    fs::create_directories(workDir);
     const fs::path screen = workDir / "screen.txt";
     const std::string command = "cd '" + workDir.string() + "' && " + GRAVEMIRE_RUNNER + " --seed " +
                                 std::to_string(seed) + " --keys '" + script.string() + "' --screen '" +
@@ -54,10 +53,8 @@ TEST(Golden, ScriptedGamesEndOnTheirRecordedScreens) {
         if (entry.path().extension() != ".keys") continue;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string script = readFile(entry.path());
-        const fs::path work =
-            fs::temp_directory_path() / ("gravemire-golden-" + std::to_string(::getpid())) / entry.path().stem();
-        fs::remove_all(work);
-        const std::string screen = replay(entry.path(), seedOf(script), work);
+        const ScratchDirectory work(fs::temp_directory_path(), "gravemire-golden");
+        const std::string screen = replay(entry.path(), seedOf(script), work.path());
         fs::path golden = entry.path();
         golden.replace_extension(".screen");
         if (update) {
@@ -65,7 +62,6 @@ TEST(Golden, ScriptedGamesEndOnTheirRecordedScreens) {
         } else {
             EXPECT_EQ(screen, readFile(golden)) << "the game no longer ends on the recorded screen";
         }
-        fs::remove_all(work);
         ++replayed;
     }
     EXPECT_GT(replayed, 0);

@@ -1,4 +1,4 @@
-#include "items/catalog.h"
+#include "catalog/item_catalog.h"
 
 #include "state/rolls.h"
 #include "state/table.h"

@@ -6,7 +6,7 @@
 
 #include "state/item.h"
 
-// Also sets the foreground colour to the item's colour when the text is not empty.
+// Empty for an item with nothing to describe; printItemDescription shows it in itemColor.
 std::string describeItem(const Item& item);
 std::uint32_t itemColor(const Item& item);
 std::string bonusKindName(const Item& item);

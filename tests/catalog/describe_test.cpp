@@ -1,8 +1,9 @@
-#include "items/describe.h"
+#include "catalog/describe.h"
 
 #include <initializer_list>
 #include <utility>
 
+#include "display/messages.h"
 #include "test_support.h"
 
 namespace {
@@ -68,8 +69,12 @@ TEST_F(ItemDescription, TextAndColourOfEveryKind) {
         EXPECT_EQ(itemColor(c.item), c.color);
         locate(1, 1);
         print("x");
+        EXPECT_EQ(screenCell(1, 1).fg, 0x123456u) << "describing is not drawing";
+        locate(1, 1);
+        printItemDescription(c.item);
         EXPECT_EQ(screenCell(1, 1).fg, c.color);
         EXPECT_EQ(screenCell(1, 1).bg, 0x000000u);
+        EXPECT_EQ(screenRow(1).substr(0, c.text.size()), c.text);
     }
 }
 
@@ -82,6 +87,7 @@ TEST_F(ItemDescription, NothingToDescribeLeavesTheColourAlone) {
         setColor(0x123456, 0x000000);
         EXPECT_EQ(describeItem(item), "");
         locate(1, 1);
+        printItemDescription(item);
         print("x");
         EXPECT_EQ(screenCell(1, 1).fg, 0x123456u);
     }

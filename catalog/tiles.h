@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/map_look.h"
+#include "catalog/map_look.h"
 #include "state/records.h"
 #include "state/table.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/map_look.h"
+#include "catalog/map_look.h"
 #include "state/item.h"
 #include "state/records.h"
 

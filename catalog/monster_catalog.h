@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "monsters/monster.h"
+#include "state/monster.h"
 
 // Gear marked kDrawnGear is drawn at creation: armor from 3001..3013, weapon
 // from 4001..4049. A range of kRangeByWeapon comes from the supplies rule.

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "items/catalog.h"
-#include "monsters/catalog.h"
+#include "catalog/item_catalog.h"
+#include "catalog/monster_catalog.h"
 #include "monsters/spawning.h"
 #include "test_support.h"
 
@@ -108,7 +108,7 @@ TEST_F(MonsterCreation, DrawsPlaceAndAttributesInOrderAtThreatFour) {
             y = randomRange(1, 78);
         } while (x == player.x && y == player.y);
         const int flee = randomRange(1, 100), regen = randomRange(1, 100);
-        const int heading = randomRange(1, 8), type = randomRange(2001, 2052);
+        const int heading = randomRange(1, 8), type = randomRange(kFirstMonsterType, kLastMonsterType);
         int first[5];
         const int attributes[5] = {player.strength, player.endurance, player.dexterity, player.agility,
                                    player.intelligence};
@@ -355,7 +355,7 @@ TEST_F(MonsterCreation, NamesWithAndWithoutEasterEggs) {
           Case{2004, "Dragon", "Vosk the Dragon"}, Case{2016, "Phantom Fungus", "Brel the Phantom Fungus"},
           Case{2020, "Troll", "Tarsk the Troll"}, Case{2023, "Wombat", "Ruvo the Wombat"},
           Case{2027, "Flame Angel", "Vyxa the Flame Angel"}, Case{2052, "Griffon", "Griffon"}, Case{0, "", ""},
-          Case{2053, "", ""}, Case{-4, "", ""}}) {
+          Case{kLastMonsterType + 1, "", ""}, Case{-4, "", ""}}) {
         m.typeId = c.typeId;
         settings.eggMode = 0;
         EXPECT_EQ(monsterName(m), c.plain);
@@ -394,7 +394,7 @@ TEST_F(MonsterCreation, EachAttributeDrawsItsShareThenItsDepthBonus) {
         randomRange(1, 100);  // flee chance
         randomRange(1, 100);  // recovery chance
         randomRange(1, 8);    // heading
-        randomRange(2001, 2052);
+        randomRange(kFirstMonsterType, kLastMonsterType);
         const int attributes[5] = {player.strength, player.endurance, player.dexterity, player.agility,
                                    player.intelligence};
         int expected[5];

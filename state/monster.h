@@ -1,5 +1,6 @@
 #pragma once
-// The 26,676-byte monster record and the queries that find monsters on the map.
+// The 26,676-byte monster record. The Level holds the monsters; state/records.h
+// finds them there.
 
 #include <cstddef>
 #include <cstdint>
@@ -99,15 +100,8 @@ static_assert(offsetof(Monster, fleeChance) == 26668);
 static_assert(offsetof(Monster, regenChance) == 26672);
 
 constexpr bool isMonsterSlot(int slot) { return slot >= 1 && slot <= kMonsterSlots; }
-// Slot 1..15 of the Level's monster table.
-Monster& monsterSlot(int slot);
 bool isLive(const Monster& m);
 
 void clearMonster(Monster& monster);
 // Zeroes the trail on the map cells.
 void clearTrailCells(Monster& monster);
-void clearAllMonsters();
-// Slot number of the first live monster on the cell, in slot order, or 0.
-int monsterAt(int x, int y);
-int isMonsterAt(int x, int y);
-bool monsterCanEnter(int x, int y);

@@ -1,10 +1,8 @@
-#include "monsters/monster.h"
+#include "state/monster.h"
 
 #include <algorithm>
 
-#include "state/records.h"
-
-Monster& monsterSlot(int slot) { return level.monsters[slot - 1]; }
+#include "state/grid.h"
 
 void clearTrailCells(Monster& m) {
     for (int x = 0; x < kMapSize; ++x) std::fill_n(m.trail + cellIndex(x, 0), kMapSize, 0);
@@ -31,24 +29,4 @@ void clearMonster(Monster& m) {
     clearItem(m.armor);
     clearItem(m.supplies);
     clearTrailCells(m);
-}
-
-void clearAllMonsters() {
-    for (int s = 1; s <= kMonsterSlots; ++s) clearMonster(monsterSlot(s));
-}
-
-int monsterAt(int x, int y) {
-    for (int s = 1; s <= kMonsterSlots; ++s) {
-        const Monster& m = monsterSlot(s);
-        if (isLive(m) && m.x == x && m.y == y) return s;
-    }
-    return 0;
-}
-
-int isMonsterAt(int x, int y) { return monsterAt(x, y) != 0 ? 1 : 0; }
-
-bool monsterCanEnter(int x, int y) {
-    if (x == player.x && y == player.y) return false;
-    if (isMonsterAt(x, y)) return false;
-    return !isBarrier(level.tiles[cellIndex(x, y)]);
 }

@@ -1,12 +1,11 @@
-#include "items/describe.h"
+#include "catalog/describe.h"
 
 #include <array>
 #include <string_view>
 
-#include "display/messages.h"
-#include "items/catalog.h"
-#include "platform/screen.h"
+#include "catalog/item_catalog.h"
 #include "state/table.h"
+#include "state/text.h"
 
 namespace {
 
@@ -125,9 +124,7 @@ constexpr std::array<PotionEffectNames, 7> kPotionEffectNames{{
 std::string describeItem(const Item& item) {
     const CategoryLook* look = lookOf(item);
     if (look == nullptr) return {};
-    std::string text = look->describe(item);
-    if (!text.empty()) setColor(itemColor(item), 0x000000);
-    return text;
+    return look->describe(item);
 }
 
 std::uint32_t itemColor(const Item& item) {

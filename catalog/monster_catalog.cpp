@@ -1,12 +1,12 @@
-#include "monsters/catalog.h"
+#include "catalog/monster_catalog.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "items/catalog.h"
-#include "monsters/monster.h"
+#include "catalog/item_catalog.h"
+#include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/settings.h"

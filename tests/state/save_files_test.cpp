@@ -156,6 +156,13 @@ void changeSize(const char* path, int delta) {
     fs::resize_file(path, static_cast<std::uintmax_t>(static_cast<long long>(fs::file_size(path)) + delta));
 }
 
+// The entries of the folder beside the lock file, which stays once a game has used the folder.
+std::vector<std::string> saveEntries(const ScratchDirectory& directory) {
+    std::vector<std::string> names = directory.entries();
+    std::erase(names, kSaveLock);
+    return names;
+}
+
 class SaveFiles : public GameTest {
 protected:
     ScratchDirectory directory;
@@ -169,7 +176,7 @@ TEST_F(SaveFiles, SavingAndLoadingRestoresEveryByte) {
     EXPECT_EQ(saveGame(), 1);
     EXPECT_EQ(fs::file_size(kLevelSaveFile), 1213844u);
     EXPECT_EQ(fs::file_size(kPlayerSaveFile), 2764u);
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat", "grvsave.lck"}));
 
     std::memset(static_cast<void*>(&level), 0x11, sizeof(Level));
     std::memset(static_cast<void*>(&player), 0x22, sizeof(Player));
@@ -387,7 +394,7 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
     playOn();
     fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
     EXPECT_EQ(saveGame(), 0);
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp", "grvply.dat"}));
+    EXPECT_EQ(saveEntries(directory), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp", "grvply.dat"}));
     EXPECT_EQ(loadGame(), 1);
     EXPECT_TRUE(old.isRunning());
 }
@@ -396,7 +403,7 @@ TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     buildGame();
     fs::create_directories(fs::path(kLevelSaveFile) / "in the way");
     EXPECT_EQ(saveGame(), 0);
-    EXPECT_EQ(directory.entries(), std::vector<std::string>{"grvlvl.dat"});
+    EXPECT_EQ(saveEntries(directory), std::vector<std::string>{"grvlvl.dat"});
 
     // The level file moves first; when the player file then cannot, the old level comes back.
     fs::remove_all(kLevelSaveFile);
@@ -407,7 +414,7 @@ TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     playOn();
     EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(fileBytes(kLevelSaveFile), oldLevel);
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
+    EXPECT_EQ(saveEntries(directory), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
 }
 
 TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
@@ -435,7 +442,7 @@ TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
     fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
     dispatchCommand("W");
     EXPECT_EQ(messageHistory()[0], "Could not save game.");
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp"}));
+    EXPECT_EQ(saveEntries(directory), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp"}));
 }
 
 namespace {
@@ -577,6 +584,8 @@ protected:
         const std::vector<std::string> calls = callLog.calls;
         commit = static_cast<int>(std::find(calls.begin(), calls.end(), "unlink grvsave.jnl") - calls.begin());
         EXPECT_LT(commit, static_cast<int>(calls.size()));
+        bothInPlace = static_cast<int>(std::find(calls.begin(), calls.end(), "rename grvply.dat.tmp") - calls.begin());
+        EXPECT_LT(bothInPlace, commit);
         return calls;
     }
     // What the next load finds: the new game, the old one, or (with no old pair) none.
@@ -584,17 +593,19 @@ protected:
         resetRecords();
         if (!newPair && !withOldPair) {
             EXPECT_EQ(loadGame(), 0);
-            EXPECT_TRUE(directory.entries().empty());
+            EXPECT_TRUE(saveEntries(directory).empty());
             return;
         }
         EXPECT_EQ(loadGame(), 1);
         EXPECT_TRUE((newPair ? newGame : oldGame)->isRunning()) << (newPair ? "the new pair" : "the old pair");
-        EXPECT_EQ(directory.entries(), kThePair) << "no helper file is left";
+        EXPECT_EQ(saveEntries(directory), kThePair) << "no helper file is left";
     }
 
     ScratchDirectory directory{ScratchDirectory::inMemory()};
     std::unique_ptr<GameImage> oldGame, newGame;
     int commit = 0;
+    // A first save whose new pair is wholly in place stands: no pair is there to go back to.
+    int bothInPlace = 0;
 };
 
 }  // namespace
@@ -628,13 +639,14 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
             startSave(withOldPair);
             ASSERT_TRUE(killedInChild(at, saveGame));
             const DirectorySnapshot cut;
-            const bool committed = at > commit;
+            const bool committed = at > commit || (!withOldPair && at > bothInPlace);
             // The load that recovers is itself killed at each step of the recovery
             // in turn, once for every different state a kill can leave.
             if (recovered.insert(fingerprint()).second) {
                 gated({}, loadGame);
-                const auto firstRead = std::find(callLog.calls.begin(), callLog.calls.end(), "open grvlvl.dat");
-                const int recoveryCalls = static_cast<int>(firstRead - callLog.calls.begin());
+                // Recovery reads the pair too, to judge it; the load's own read is the last.
+                const auto lastRead = std::find(callLog.calls.rbegin(), callLog.calls.rend(), "open grvlvl.dat");
+                const int recoveryCalls = static_cast<int>(callLog.calls.rend() - lastRead) - 1;
                 for (int recoveryAt = 0; recoveryAt < recoveryCalls; ++recoveryAt) {
                     SCOPED_TRACE(::testing::Message() << "recovery killed before its call " << recoveryAt);
                     cut.putBack();
@@ -653,7 +665,7 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
             resetRecords();
             EXPECT_EQ(loadGame(), 1);
             EXPECT_TRUE(third.isRunning());
-            EXPECT_EQ(directory.entries(), kThePair);
+            EXPECT_EQ(saveEntries(directory), kThePair);
         }
         EXPECT_GE(recovered.size(), 10u) << "every stage of the save leaves its own state";
     }

@@ -115,15 +115,26 @@ void toggleSound(const std::string&) {
     }
 }
 
+// A file in the way or a journal set aside is told before the answer.
+void postSaveFolderNote() {
+    if (!saveFolderNote().empty()) postMessage(saveFolderNote());
+}
+
 void load(const std::string&) {
-    if (loadGame() == 1) {
+    const int loaded = loadGame();
+    postSaveFolderNote();
+    if (loaded == 1) {
         refreshView();
     } else {
         postMessage("Could not load save game.");
     }
 }
 
-void save(const std::string&) { postMessage(saveGame() == 1 ? "Game saved." : "Could not save game."); }
+void save(const std::string&) {
+    const int saved = saveGame();
+    postSaveFolderNote();
+    postMessage(saved == 1 ? "Game saved." : "Could not save game.");
+}
 
 void louder(const std::string&) { settings.volume = std::min(settings.volume + 2, 256); }
 

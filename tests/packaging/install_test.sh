@@ -103,6 +103,10 @@ expect_started_in "$WORK/home/.local/share/gravemire"
 (cd "$WORK" && env -u XDG_DATA_HOME HOME="$WORK/home" STARTED_IN="$WORK/started" bin/gravemire-desktop) ||
     fail "the launcher failed when started by a relative path"
 expect_started_in "$WORK/home/.local/share/gravemire"
+mkdir -p "$WORK/links" && ln -sf ../bin/gravemire-desktop "$WORK/links/gravemire-desktop"
+(cd "$WORK/cwd" && env -u XDG_DATA_HOME HOME="$WORK/home" STARTED_IN="$WORK/started" ../links/gravemire-desktop) ||
+    fail "the launcher failed when started through a link ($(cat "$WORK/launch.err" 2>/dev/null))"
+expect_started_in "$WORK/home/.local/share/gravemire"
 if launch; then fail "the launcher started the game without HOME or XDG_DATA_HOME"; fi
 grep -q "HOME" "$WORK/launch.err" || fail "without HOME the launcher does not say why"
 : >"$WORK/blocked"

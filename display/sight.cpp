@@ -41,10 +41,11 @@ int lineOfSight(int x1, int y1, int x2, int y2) {
     return walkLine(x1, y1, x2, y2, [](int x, int y) { return blocksSight(x, y) == 0; }) ? 1 : 0;
 }
 
+// Vision and its modifier are held at the int32 ends by the rules, so the sum is taken wide.
 int visionRadius() {
-    int r = player.vision + player.visionMod;
+    std::int64_t r = wide(player.vision) + player.visionMod;
     if (player.lightSlot.category == ItemCategory::Light) r += player.lightSlot.props[word::light::lightRadius];
-    return r;
+    return heldToInt32(r);
 }
 
 int inSight(int x, int y) {
@@ -57,7 +58,8 @@ void updateVisibility() {
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y) level.seen[cellIndex(x, y)] = 0;
     }
-    const int r = visionRadius();
+    // A radius beyond the map covers the map, a negative one nothing.
+    const int r = std::clamp(visionRadius(), -1, kMapSize);
     const int px = player.x, py = player.y;
     for (int x = std::max(0, px - r); x <= std::min(kMapSize - 1, px + r); ++x) {
         for (int y = std::max(0, py - r); y <= std::min(kMapSize - 1, py + r); ++y) {
@@ -79,8 +81,9 @@ void burnLight() {
     if (turnsLeft == 0) light.props[word::light::lightRadius] = 0;
 }
 
+// Item weights are item words, which the loader takes at any value: summed wide.
 int noiseStrength(int base) {
-    int n = base + 8;
+    std::int64_t n = wide(base) + 8;
     for (const NoisySlot& s : kNoisySlots) {
         const Item& item = player.*s.slot;
         if (item.category == s.category) n += itemWeight(item);
@@ -89,8 +92,8 @@ int noiseStrength(int base) {
         const Item& item = player.inventory[slot];
         if (item.category > 0) n += itemWeight(item);
     }
-    if (player.quiet != 0) return roundHalfEven(n / 2.0);
-    return n;
+    if (player.quiet != 0) return roundHalfEven(static_cast<double>(heldToInt32(n)) / 2.0);
+    return heldToInt32(n);
 }
 
 void makeNoise(int x, int y, int strength) {

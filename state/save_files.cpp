@@ -35,56 +35,17 @@ bool isKnownCategory(std::int32_t category) {
     return (category >= ItemCategory::Empty && category <= ItemCategory::Scroll) || isQuestItem(category);
 }
 
-// The rules add and negate the numbers of the records without widening them
-// (a defence sums some fifteen of them, a blow takes the absolute value of a
-// modifier). Within this bound, far beyond anything a game reaches, sums of up
-// to 32 such numbers still fit an int32.
-constexpr std::int64_t kLargestGameNumber = std::int64_t{1} << 26;
-
-bool isGameNumber(std::int32_t n) { return n >= -kLargestGameNumber && n <= kLargestGameNumber; }
-
-// A run of int32 fields of a record, as byte offsets from the record's start.
-struct NumberFields {
-    std::size_t first;
-    std::size_t end;
-};
-
-template <typename Record>
-bool numbersPlayable(const Record& record, std::span<const NumberFields> runs) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    for (const NumberFields& run : runs) {
-        for (std::size_t at = run.first; at < run.end; at += sizeof(std::int32_t)) {
-            std::int32_t n = 0;
-            std::memcpy(&n, bytes + at, sizeof n);
-            if (!isGameNumber(n)) return false;
-        }
-    }
-    return true;
-}
-
-// Every int32 of the Player outside its name and its item records.
-constexpr std::array<NumberFields, 3> kPlayerNumbers{{
-    {offsetof(Player, strength), offsetof(Player, lightSlot)},
-    {offsetof(Player, foundCrown), offsetof(Player, inventory)},
-    {offsetof(Player, defenseMod), sizeof(Player)},
-}};
-
-// Every int32 of a monster outside its type, its gear and its trail, which
-// holds only marks that are tested for being above 0.
-constexpr std::array<NumberFields, 4> kMonsterNumbers{{
-    {offsetof(Monster, strength), offsetof(Monster, weapon)},
-    {offsetof(Monster, defenseMod), offsetof(Monster, trail)},
-    {offsetof(Monster, heading), offsetof(Monster, supplies)},
-    {offsetof(Monster, magical), sizeof(Monster)},
-}};
+// Every number of the records that a rule adds to or takes from is held at
+// the int32 ends (experience, hit points, attributes, skills, modifiers, item
+// words, trap and lock strengths), so any value the holding allows may stand
+// in a save: the rules sum them wide. What the loader guards below is what a
+// rule uses to index a grid, divide by, or end a loop with.
 
 // Names are read as text up to their zero byte; the field's last byte is always 0.
 // Only the category decides whether a record holds an item: the words of an
 // empty record are leftovers that no rule reads, and a quest item has none.
 bool isPlayableItem(const Item& item) {
-    if (!isKnownCategory(item.category) || item.name[kItemNameLength] != '\0') return false;
-    if (item.category < ItemCategory::Supply || item.category > ItemCategory::Scroll) return true;
-    return isGameNumber(item.typeId) && std::ranges::all_of(item.props, isGameNumber);
+    return isKnownCategory(item.category) && item.name[kItemNameLength] == '\0';
 }
 
 // The index-80 cells of every grid are never read by a rule, so whatever they
@@ -113,21 +74,13 @@ bool floorItemsPlayable(const Level& l) {
     return everyMapCell([&](int, int, int i) { return isPlayableItem(l.floorItems[i]); });
 }
 
-// Trap damage and difficulty are paid out and subtracted, lock strengths worn down.
-bool trapsAndDoorsPlayable(const Level& l) {
-    return everyMapCell([&](int, int, int i) {
-        const TrapCell& t = l.traps[i];
-        const DoorCell& d = l.doors[i];
-        return isGameNumber(t.kind) && isGameNumber(t.armed) && isGameNumber(t.found) && isGameNumber(t.damage) &&
-               isGameNumber(t.difficulty) && isGameNumber(d.locked) && isGameNumber(d.lockStrength);
-    });
-}
-
 // The staircases are only compared with the player's position. The down
 // staircase of level 25 keeps whatever the level before left there.
 bool positionsPlayable(const Level& l, const Player& p) {
     // Players and monsters look at their eight neighbours without bounds checks.
     if (!isInnerCell(p.x, p.y) || !onMap(l.stairsUpX, l.stairsUpY)) return false;
+    // The rules never put the player in rock, a secret wall or a closed door.
+    if (isBarrier(l.tiles[cellIndex(p.x, p.y)])) return false;
     return l.levelNumber == kDepths || onMap(l.stairsDownX, l.stairsDownY);
 }
 
@@ -147,10 +100,11 @@ bool monsterPlayable(const Monster& m) {
     const bool noTarget = m.targetX == -1 && m.targetY == -1;
     if (!noTarget && !onMap(m.targetX, m.targetY)) return false;
     if (!isLive(m)) return true;
-    // A live monster's health is a divisor, and a blow that leaves it at 0 kills it.
+    // A live monster's maximum health is a divisor, and a blow that leaves it at
+    // 0 kills it; a blow of negative damage heals it past its maximum.
     return m.typeId >= kFirstMonsterType && m.typeId <= kLastMonsterType && isInnerCell(m.x, m.y) &&
            m.heading >= Direction::North && m.heading <= Direction::SouthEast && m.maxHitPoints >= 1 &&
-           m.hitPoints >= 1 && m.hitPoints <= m.maxHitPoints && numbersPlayable(m, kMonsterNumbers);
+           m.hitPoints >= 1;
 }
 
 // Live monsters stand where they could have walked: each on its own cell,
@@ -200,9 +154,8 @@ bool exitCountsPlayable(const Level& l) {
 // a rule uses to index a grid, bound a loop or end a draw-until loop is in range.
 bool isPlayableGame(const Level& l, const Player& p) {
     return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' && tilesPlayable(l) &&
-           positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) && trapsAndDoorsPlayable(l) &&
-           numbersPlayable(p, kPlayerNumbers) && playerItemsPlayable(p) && monstersPlayable(l, p) &&
-           enoughLandingCells(l) && exitCountsPlayable(l);
+           positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) && playerItemsPlayable(p) &&
+           monstersPlayable(l, p) && enoughLandingCells(l) && exitCountsPlayable(l);
 }
 
 // ---- System calls ------------------------------------------------------------

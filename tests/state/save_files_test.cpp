@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -235,6 +236,11 @@ const BadSave kBadSaves[] = {
     {"player off the map", [] { player.x = 80; }, nothing},
     {"player far off the map", [] { player.y = -100000; }, nothing},
     {"player on the outer ring", [] { player.x = 0; }, nothing},
+    // The rules never put the player off the ground; on a monster is "monster on the player" below.
+    {"player in rock", [] { level.tiles[cellIndex(10, 12)] = TileCode::Wall; }, nothing},
+    {"player in a secret wall", [] { level.tiles[cellIndex(10, 12)] = TileCode::SecretWall; }, nothing},
+    {"player in a closed door", [] { level.tiles[cellIndex(10, 12)] = TileCode::DoorClosedNS; }, nothing},
+    {"player in the other closed door", [] { level.tiles[cellIndex(10, 12)] = TileCode::DoorClosedEW; }, nothing},
     {"up staircase off the map", [] { level.stairsUpY = 80; }, nothing},
     {"down staircase off the map above level 25", [] { level.stairsDownX = -1; }, nothing},
     {"unknown tile code", [] { level.tiles[cellIndex(5, 6)] = 10; }, nothing},
@@ -244,7 +250,6 @@ const BadSave kBadSaves[] = {
     {"monster typeId 3000", [] { monsterSlot(1).typeId = 3000; }, nothing},
     {"monster heading 9", [] { monsterSlot(1).heading = 9; }, nothing},
     {"monster without hit points", [] { monsterSlot(1).maxHitPoints = 0; }, nothing},
-    {"monster above its maximum", [] { monsterSlot(1).hitPoints = 41; }, nothing},
     {"monster target off the map", [] { monsterSlot(2).targetX = 90; }, nothing},
     {"monster in rock", [] { level.tiles[cellIndex(30, 31)] = TileCode::Wall; }, nothing},
     {"monster in a secret wall", [] { level.tiles[cellIndex(30, 31)] = TileCode::SecretWall; }, nothing},
@@ -266,26 +271,6 @@ const BadSave kBadSaves[] = {
     {"monster gear of an unknown category", [] { monsterSlot(4).shield.category = 900; }, nothing},
     {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); }, nothing},
     {"player name without its zero byte", [] { std::memset(player.name, 'A', sizeof player.name); }, nothing},
-    // Numbers the rules add up or negate, far beyond any game.
-    {"player strength beyond any game", [] { player.strength = 1 << 30; }, nothing},
-    {"experience at the smallest int", [] { player.experience = kIntMin; }, nothing},
-    {"a combat modifier at the largest int", [] { player.magicDefenseMod = kIntMax; }, nothing},
-    {"a pack item's word beyond any game", [] { player.inventory[0].props[word::supply::healthValue] = kIntMax; },
-     nothing},
-    {"a worn item's type beyond any game", [] { player.rightHand.typeId = kIntMin; }, nothing},
-    {"a floor item's word beyond any game",
-     [] { level.floorItems[cellIndex(20, 20)].props[word::shield::armorClass] = kIntMin; }, nothing},
-    {"a monster weapon's modifier at the smallest int",
-     [] { monsterSlot(1).weapon.props[word::weapon::toHitMod] = kIntMin; }, nothing},
-    {"gear a new monster in an emptied slot would take over",
-     [] {
-         monsterSlot(2).shield = made(ItemCategory::Shield, 803, "Kite Shield", {{word::shield::defenseMod, kIntMax}});
-     },
-     nothing},
-    {"a live monster's strength at the largest int", [] { monsterSlot(1).strength = kIntMax; }, nothing},
-    {"a live monster's scan difficulty beyond any game", [] { monsterSlot(1).scanDifficulty = -(1 << 30); }, nothing},
-    {"trap damage at the largest int", [] { level.traps[cellIndex(43, 40)].damage = kIntMax; }, nothing},
-    {"lock strength at the smallest int", [] { level.doors[cellIndex(41, 40)].lockStrength = kIntMin; }, nothing},
     {"too few cells to teleport to",
      [] {
          player.x = 3;
@@ -384,6 +369,119 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
         playOn();
         EXPECT_EQ(loadGame(), 1);
         EXPECT_TRUE(saved.isRunning());
+    }
+}
+
+namespace {
+
+// A number field of a record, by its byte offset, set to a value.
+template <typename Record>
+void setNumberAt(Record& record, std::size_t offset, std::int32_t value) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&record) + offset, &value, sizeof value);
+}
+
+struct HeldCase {
+    std::string what;
+    std::function<void()> change;
+};
+
+// The int32 fields that the rules add to or take from, each held at the int32
+// ends by the rules, as runs of byte offsets.
+std::vector<HeldCase> heldNumberCases() {
+    struct Run {
+        const char* record;
+        std::size_t first, end;
+    };
+    const Run kPlayerRuns[] = {
+        {"player", offsetof(Player, strength), offsetof(Player, x)},
+        {"player", offsetof(Player, foundCrown), offsetof(Player, inventory)},
+        {"player", offsetof(Player, defenseMod), sizeof(Player)},
+    };
+    // A live monster's hit points may exceed its maximum but never fall to 0.
+    const Run kMonsterRuns[] = {
+        {"monster", offsetof(Monster, strength), offsetof(Monster, maxHitPoints)},
+        {"monster", offsetof(Monster, experience), offsetof(Monster, weapon)},
+        {"monster", offsetof(Monster, defenseMod), offsetof(Monster, x)},
+        {"monster", offsetof(Monster, magical), sizeof(Monster)},
+    };
+    std::vector<HeldCase> cases;
+    for (const std::int32_t end : {kIntMin, kIntMax}) {
+        const std::string at = end == kIntMin ? " at the smallest int" : " at the largest int";
+        for (const Run& run : kPlayerRuns)
+            for (std::size_t o = run.first; o < run.end; o += 4)
+                cases.push_back({"player offset " + std::to_string(o) + at, [=] { setNumberAt(player, o, end); }});
+        for (const Run& run : kMonsterRuns)
+            for (std::size_t o = run.first; o < run.end; o += 4)
+                cases.push_back(
+                    {"monster offset " + std::to_string(o) + at, [=] { setNumberAt(monsterSlot(1), o, end); }});
+        cases.push_back({"every player number" + at, [=] {
+                             for (const Run& run : kPlayerRuns)
+                                 for (std::size_t o = run.first; o < run.end; o += 4) setNumberAt(player, o, end);
+                         }});
+        const auto everyWord = [=](Item& item) {
+            item.typeId = end;
+            for (std::int32_t& w : item.props) w = end;
+        };
+        cases.push_back({"every word of a pack item" + at, [=] { everyWord(player.inventory[0]); }});
+        cases.push_back({"every word of the weapon in hand" + at, [=] { everyWord(player.rightHand); }});
+        cases.push_back({"every word of the light" + at, [=] { everyWord(player.lightSlot); }});
+        cases.push_back({"every word of a floor item" + at, [=] { everyWord(level.floorItems[cellIndex(20, 20)]); }});
+        cases.push_back({"every word of a monster's weapon" + at, [=] { everyWord(monsterSlot(1).weapon); }});
+        cases.push_back({"trap damage and difficulty" + at, [=] {
+                             level.traps[cellIndex(43, 40)].damage = end;
+                             level.traps[cellIndex(43, 40)].difficulty = end;
+                         }});
+        cases.push_back({"lock strength" + at, [=] { level.doors[cellIndex(41, 40)].lockStrength = end; }});
+    }
+    cases.push_back({"a monster healed above its maximum", [] { monsterSlot(1).hitPoints = 64; }});
+    cases.push_back({"a monster healed to the largest int", [] { monsterSlot(1).hitPoints = kIntMax; }});
+    return cases;
+}
+
+// Commands on the loaded game, a monster beside the player, so that the
+// sanitizers see the rules work with the numbers: fights, the sheet, the
+// inventory, the maps, shots, zaps, searches.
+void playOnAfterLoading(HeadlessBackend& keys) {
+    monsterSlot(1).x = player.x + 1;
+    monsterSlot(1).y = player.y;
+    const std::string esc(key::Esc), enter(key::Enter);
+    const std::pair<std::string_view, std::vector<std::string>> commands[] = {
+        {key::Right, {}}, {"c", {}},          {"d", {}},   {key::Right, {}}, {"p", {" "}},
+        {"i", {esc}},     {"t", {"t", esc}},  {"z", {esc}}, {"s", {}},       {"D", {}},
+        {"b", {std::string(key::Right)}},     {"x", {" "}}, {"v", {enter, "q", enter}},
+        {key::Down, {}},  {key::Up, {}},      {key::Right, {}},
+    };
+    for (const auto& [command, then] : commands) {
+        keys.pushKeys(then);
+        try {
+            dispatchCommand(std::string(command));
+        } catch (const ProgramExit&) {
+            return;
+        } catch (const KeyScriptExhausted&) {
+        }
+    }
+}
+
+}  // namespace
+
+// Whatever the rules can leave in a held number is saved, loaded back and saved
+// again byte for byte.
+TEST_F(SaveFiles, EveryNumberTheRulesHoldLoadsAndSavesAgainUnchanged) {
+    for (const HeldCase& c : heldNumberCases()) {
+        SCOPED_TRACE(c.what);
+        resetRecords();
+        buildGame();
+        c.change();
+        const GameImage saved;
+        ASSERT_EQ(saveGame(), 1);
+        const std::vector<char> levelFile = fileBytes(kLevelSaveFile), playerFile = fileBytes(kPlayerSaveFile);
+        playOn();
+        ASSERT_EQ(loadGame(), 1);
+        EXPECT_TRUE(saved.isRunning());
+        ASSERT_EQ(saveGame(), 1);
+        EXPECT_EQ(fileBytes(kLevelSaveFile), levelFile);
+        EXPECT_EQ(fileBytes(kPlayerSaveFile), playerFile);
+        playOnAfterLoading(keys);
     }
 }
 

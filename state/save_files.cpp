@@ -537,6 +537,16 @@ bool goForward(const SaveFileNames& names, const FileState& state, const Journal
     return state.file.holds(f.newSize, f.newHash) || renameEntry(names.temporary, names.file) == 0;
 }
 
+// A backup that is not the old file the journal names is no leftover of this
+// save, and what it holds is not this game's to delete.
+bool keepUnmatchedBackup(const SaveFileNames& names, const FileState& state, const JournalFile& f) {
+    if (state.backup.kind != Entry::File || state.backup.holds(f.oldSize, f.oldHash)) return true;
+    std::string keptAs;
+    if (!setAside(names.backup, "unmatched", keptAs)) return false;
+    folderNote = "Unmatched backup kept as " + keptAs + ".";
+    return true;
+}
+
 // Without a journal the temporary files and backups belong to no save.
 void removeLeftovers() {
     for (const char* path : kHelperNames)
@@ -598,7 +608,9 @@ Recovered recoverSavePair() {
     }
     const bool moved = back ? goBack(kLevelNames, levelState, l) && goBack(kPlayerNames, playerState, p)
                             : goForward(kLevelNames, levelState, l) && goForward(kPlayerNames, playerState, p);
-    if (!moved || !syncDirectory() || unlinkEntry(kSaveJournal) != 0 || !syncDirectory()) return Recovered::Stuck;
+    if (!moved || !syncDirectory() || !keepUnmatchedBackup(kLevelNames, levelState, l) ||
+        !keepUnmatchedBackup(kPlayerNames, playerState, p) || unlinkEntry(kSaveJournal) != 0 || !syncDirectory())
+        return Recovered::Stuck;
     removeLeftovers();
     return back ? Recovered::Back : Recovered::Forward;
 }
@@ -676,12 +688,20 @@ bool writeSavePair() {
     return true;
 }
 
+// Whether the lock file this process holds is still the one at the lock's name in this folder.
+bool stillHeld(const struct stat& folder) {
+    if (lockFd < 0 || folder.st_dev != lockedDevice || folder.st_ino != lockedFolder) return false;
+    struct stat held {}, named {};
+    return ::fstat(lockFd, &held) == 0 && ::lstat(kSaveLock, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 FolderLock lockSaveFolder() {
     struct stat folder {};
     if (::stat(".", &folder) != 0) return FolderLock::Unavailable;
-    if (lockFd >= 0 && folder.st_dev == lockedDevice && folder.st_ino == lockedFolder) return FolderLock::Held;
+    if (stillHeld(folder)) return FolderLock::Held;
     if (lockFd >= 0) ::close(lockFd);
     lockFd = -1;
     constexpr int kNoFollow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;

@@ -553,6 +553,7 @@ struct CallLog {
     int error = EIO;                 // what a failing call fails with
     bool noHardLinks = false;        // every link fails as on a file system without them
     int killAt = -1;                 // the process is killed (kill -9) instead of making this call
+    std::string killCall;            // ... or instead of the first call of this text
 };
 CallLog callLog;
 
@@ -576,7 +577,7 @@ CallLog killedAt(int at) {
 int loggingGate(std::string_view call, std::string_view path) {
     const int index = static_cast<int>(callLog.calls.size());
     callLog.calls.push_back(std::string(call) + " " + std::string(path));
-    if (index == callLog.killAt) ::raise(SIGKILL);
+    if (index == callLog.killAt || callLog.calls.back() == callLog.killCall) ::raise(SIGKILL);
     if (index == callLog.failAt || callLog.calls.back() == callLog.failCall) return callLog.error;
     return callLog.noHardLinks && call == "link" ? EXDEV : 0;
 }
@@ -832,4 +833,219 @@ TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {
         ASSERT_TRUE(WIFSIGNALED(status));
         expectLoaded(at > commit, true);
     }
+}
+
+namespace {
+
+// What a player's folder may hold besides a good pair: files copied in, a save
+// of another game cut short, links and folders at the helper names.
+class PlantedLeftovers : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        std::ofstream(outside.path() / "precious.dat") << "not a save file";
+        buildGame();
+        oldGame = std::make_unique<GameImage>();
+        playOn();
+        newGame = std::make_unique<GameImage>();
+    }
+    // The old pair saved, then a save of the new game killed at its commit: the
+    // new pair in place, the old one as backups, the journal naming both.
+    void saveCutAtTheCommit() { saveCutAtTheCommit(*oldGame, *newGame); }
+    void saveCutAtTheCommit(const GameImage& from, const GameImage& to) {
+        from.restore();
+        ASSERT_EQ(saveGame(), 1);
+        to.restore();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CallLog cut;
+            cut.killCall = "unlink grvsave.jnl";
+            gated(cut, saveGame);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(kSaveJournal));
+    }
+    // The journal of a save of two other games cut short in another folder.
+    std::vector<char> journalOfAnotherGame() {
+        const ScratchDirectory elsewhere;
+        buildGame();
+        player.coins = 1111;
+        const GameImage other;
+        player.coins = 2222;
+        const GameImage otherNew;
+        saveCutAtTheCommit(other, otherNew);
+        return fileBytes(kSaveJournal);
+    }
+    // Loads one of the two whole games, never a mixture; false when none loads.
+    ::testing::AssertionResult loadsAGoodPair() {
+        resetRecords();
+        if (loadGame() != 1) return ::testing::AssertionFailure() << "no pair loads: " << saveFolderNote();
+        if (!oldGame->isRunning() && !newGame->isRunning()) return ::testing::AssertionFailure() << "a mixed pair";
+        return ::testing::AssertionSuccess();
+    }
+    std::string outsideListing() const {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(outside.path()))
+            text += entry.path().filename().string() + " " + std::to_string(fileBytes(entry.path().c_str()).size());
+        return text + std::string(fileBytes((outside.path() / "precious.dat").c_str()).data(), 15);
+    }
+
+    ScratchDirectory outside{ScratchDirectory::inMemory(), "gravemire-outside"};
+    ScratchDirectory folder{ScratchDirectory::inMemory()};
+    std::unique_ptr<GameImage> oldGame, newGame;
+    std::vector<char> foreignJournal;
+};
+
+void writeText(const char* path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+}  // namespace
+
+// A journal or backups that recovery cannot prove change nothing: they are set
+// aside under a name that says why, and a pair that loads still loads.
+TEST_F(PlantedLeftovers, ContentsThatCannotBeProvedChangeNothing) {
+    const std::string precious = (outside.path() / "precious.dat").string();
+    struct Plant {
+        const char* what;
+        bool cutSave;  // over a save cut at its commit, or over a good pair alone
+        std::function<void()> plant;
+        const char* setAside;  // the journal's name afterwards, or nullptr
+    };
+    const Plant plants[] = {
+        {"journal 00", false, [] { writeText(kSaveJournal, "00"); }, "grvsave.jnl.unreadable"},
+        {"journal 01", false, [] { writeText(kSaveJournal, "01"); }, "grvsave.jnl.unreadable"},
+        {"journal 10", false, [] { writeText(kSaveJournal, "10"); }, "grvsave.jnl.unreadable"},
+        {"journal 0x", false, [] { writeText(kSaveJournal, "0x"); }, "grvsave.jnl.unreadable"},
+        {"empty journal", false, [] { writeText(kSaveJournal, ""); }, "grvsave.jnl.unreadable"},
+        {"journal 11 over garbage backups", false,
+         [] {
+             writeText(kSaveJournal, "11");
+             writeRandomBytes(kLevelSaveBackup, sizeof(Level), 3);
+             writeRandomBytes(kPlayerSaveBackup, sizeof(Player), 4);
+         },
+         "grvsave.jnl.unreadable"},
+        {"journal 11 and a backup of another game", false,
+         [] {
+             writeText(kSaveJournal, "11");
+             fs::copy_file(kPlayerSaveFile, kLevelSaveBackup);
+         },
+         "grvsave.jnl.unreadable"},
+        {"a real journal with one byte changed", true,
+         [] {
+             std::vector<char> text = fileBytes(kSaveJournal);
+             text[40] ^= 1;
+             std::ofstream(kSaveJournal, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+         },
+         "grvsave.jnl.unreadable"},
+        {"a real journal a byte long", true, [] { std::ofstream(kSaveJournal, std::ios::app) << '\n'; },
+         "grvsave.jnl.unreadable"},
+        {"a real journal with its backups missing", true,
+         [] {
+             fs::remove(kLevelSaveBackup);
+             fs::remove(kPlayerSaveBackup);
+         },
+         nullptr},
+        {"a real journal with garbage backups", true,
+         [] {
+             writeRandomBytes(kLevelSaveBackup, sizeof(Level), 5);
+             writeRandomBytes(kPlayerSaveBackup, sizeof(Player), 6);
+         },
+         "grvlvl.dat.old.unmatched"},
+        {"a real journal with the old pair in place and a garbage backup", true,
+         [] {
+             fs::copy_file(kLevelSaveBackup, kLevelSaveFile, fs::copy_options::overwrite_existing);
+             fs::copy_file(kPlayerSaveBackup, kPlayerSaveFile, fs::copy_options::overwrite_existing);
+             writeRandomBytes(kLevelSaveBackup, sizeof(Level), 7);
+         },
+         "grvlvl.dat.old.unmatched"},
+        {"a real journal of another game", false,
+         [&] { writeText(kSaveJournal, std::string_view(foreignJournal.data(), foreignJournal.size())); },
+         "grvsave.jnl.unmatched"},
+        {"garbage under every helper name, no journal", false,
+         [] {
+             for (const char* name : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup,
+                                      kSaveJournalTemporary})
+                 writeText(name, "garbage");
+         },
+         nullptr},
+    };
+    const std::string before = outsideListing();
+    for (const Plant& p : plants) {
+        for (const bool thenSave : {false, true}) {
+            if (foreignJournal.empty()) foreignJournal = journalOfAnotherGame();
+            SCOPED_TRACE(::testing::Message() << p.what << (thenSave ? ", then a save" : ", then a load"));
+            removeAllFiles();
+            if (p.cutSave) {
+                saveCutAtTheCommit();
+            } else {
+                oldGame->restore();
+                ASSERT_EQ(saveGame(), 1);
+            }
+            p.plant();
+            if (thenSave) {
+                newGame->restore();
+                player.coins = 99;
+                const GameImage third;
+                EXPECT_EQ(saveGame(), 1) << saveFolderNote();
+                resetRecords();
+                EXPECT_EQ(loadGame(), 1);
+                EXPECT_TRUE(third.isRunning());
+            } else {
+                EXPECT_TRUE(loadsAGoodPair());
+                if (p.setAside != nullptr) {
+                    EXPECT_FALSE(saveFolderNote().empty()) << "set aside and told";
+                }
+            }
+            if (p.setAside != nullptr) {
+                EXPECT_TRUE(fs::is_regular_file(p.setAside)) << "kept";
+            }
+            EXPECT_FALSE(fs::exists(kSaveJournal));
+        }
+    }
+    EXPECT_EQ(outsideListing(), before);
+    (void)precious;
+}
+
+// A folder, a pipe or a link at a helper name is never followed, read or moved
+// over the pair: the save names it, and the good pair still loads.
+TEST_F(PlantedLeftovers, WhatIsNotAFileAtAHelperNameBlocksOnlySaving) {
+    const fs::path precious = outside.path() / "precious.dat";
+    const std::pair<const char*, std::function<void(const char*)>> kinds[] = {
+        {"a folder", [](const char* name) { fs::create_directory(name); }},
+        {"a folder with a file in it", [](const char* name) {
+             fs::create_directory(name);
+             writeText((fs::path(name) / "inside").c_str(), "x");
+         }},
+        {"a pipe", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0600), 0); }},
+        {"a link out of the folder", [&](const char* name) { fs::create_symlink(precious, name); }},
+        {"a link to the level file", [](const char* name) { fs::create_symlink(kLevelSaveFile, name); }},
+        {"a link to a folder outside", [&](const char* name) { fs::create_symlink(outside.path(), name); }},
+        {"a dangling link", [](const char* name) { fs::create_symlink("nowhere", name); }},
+        {"a link to itself", [](const char* name) { fs::create_symlink(name, name); }},
+        {"a link to /dev/zero", [](const char* name) { fs::create_symlink("/dev/zero", name); }},
+    };
+    const std::string before = outsideListing();
+    for (const char* name : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup,
+                             kSaveJournal, kSaveJournalTemporary, kSaveLock}) {
+        for (const auto& [kind, plant] : kinds) {
+            SCOPED_TRACE(::testing::Message() << kind << " at " << name);
+            removeAllFiles();
+            oldGame->restore();
+            ASSERT_EQ(saveGame(), 1);
+            if (std::string_view(name) == kSaveLock) fs::remove(kSaveLock);
+            plant(name);
+            EXPECT_TRUE(loadsAGoodPair());
+            newGame->restore();
+            EXPECT_EQ(saveGame(), 0);
+            EXPECT_EQ(saveFolderNote(), "Remove " + std::string(name) + " to save again.");
+            EXPECT_TRUE(loadsAGoodPair());
+            EXPECT_TRUE(oldGame->isRunning());
+            fs::remove_all(name);
+            newGame->restore();
+            EXPECT_EQ(saveGame(), 1) << "once it is removed, the game saves again";
+        }
+    }
+    EXPECT_EQ(outsideListing(), before);
 }

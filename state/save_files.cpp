@@ -481,12 +481,13 @@ bool setAside(const char* path, std::string_view reason, std::string& keptAs) {
     return false;
 }
 
-// The journal and the backups it could not vouch for, set aside together.
+// The journal and the backups it could not vouch for, set aside together: the
+// backups first, since without a journal they would be cleared as leftovers.
 bool setAsideUnproved(std::string_view reason) {
     std::string journalKeptAs, keptAs;
-    if (!setAside(kSaveJournal, reason, journalKeptAs)) return false;
     for (const char* backup : {kLevelSaveBackup, kPlayerSaveBackup})
         if (entryKind(backup) == Entry::File && !setAside(backup, reason, keptAs)) return false;
+    if (!syncDirectory() || !setAside(kSaveJournal, reason, journalKeptAs)) return false;
     folderNote = (reason == "unreadable" ? "Bad journal kept as " : "Unmatched journal kept as ") + journalKeptAs + ".";
     return syncDirectory();
 }

@@ -802,6 +802,17 @@ TEST_F(CutShortSaves, ADirectoryThatCannotBeSyncedStillSaves) {
     }
 }
 
+// A folder that may be written but not listed (mode 333) cannot be opened to sync.
+TEST_F(CutShortSaves, AFolderThatCannotBeOpenedForReadingStillSaves) {
+    for (const bool withOldPair : {true, false}) {
+        SCOPED_TRACE(withOldPair ? "over an old pair" : "first save");
+        startSave(withOldPair);
+        EXPECT_EQ(gated(failingEvery("open .", EACCES), saveGame), 1);
+        EXPECT_NE(std::find(callLog.calls.begin(), callLog.calls.end(), "open ."), callLog.calls.end());
+        expectLoaded(true, withOldPair);
+    }
+}
+
 // Where the file system has no hard links, the backups are copies, and a save
 // cut short at any step still leaves one whole pair.
 TEST_F(CutShortSaves, WithoutHardLinksTheBackupsAreCopies) {

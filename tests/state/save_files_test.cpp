@@ -383,6 +383,7 @@ void setNumberAt(Record& record, std::size_t offset, std::int32_t value) {
 struct HeldCase {
     std::string what;
     std::function<void()> change;
+    bool playOn = false;  // the rules then run on the loaded game too
 };
 
 // The int32 fields that the rules add to or take from, each held at the int32
@@ -414,27 +415,41 @@ std::vector<HeldCase> heldNumberCases() {
             for (std::size_t o = run.first; o < run.end; o += 4)
                 cases.push_back(
                     {"monster offset " + std::to_string(o) + at, [=] { setNumberAt(monsterSlot(1), o, end); }});
-        cases.push_back({"every player number" + at, [=] {
+        cases.push_back({"every player number" + at,
+                         [=] {
                              for (const Run& run : kPlayerRuns)
                                  for (std::size_t o = run.first; o < run.end; o += 4) setNumberAt(player, o, end);
-                         }});
+                         },
+                         true});
+        cases.push_back({"every number of a live monster" + at,
+                         [=] {
+                             for (const Run& run : kMonsterRuns)
+                                 for (std::size_t o = run.first; o < run.end; o += 4) setNumberAt(monsterSlot(1), o, end);
+                         },
+                         true});
         const auto everyWord = [=](Item& item) {
             item.typeId = end;
             for (std::int32_t& w : item.props) w = end;
         };
-        cases.push_back({"every word of a pack item" + at, [=] { everyWord(player.inventory[0]); }});
-        cases.push_back({"every word of the weapon in hand" + at, [=] { everyWord(player.rightHand); }});
-        cases.push_back({"every word of the light" + at, [=] { everyWord(player.lightSlot); }});
-        cases.push_back({"every word of a floor item" + at, [=] { everyWord(level.floorItems[cellIndex(20, 20)]); }});
-        cases.push_back({"every word of a monster's weapon" + at, [=] { everyWord(monsterSlot(1).weapon); }});
-        cases.push_back({"trap damage and difficulty" + at, [=] {
+        cases.push_back({"every word of the gear" + at,
+                         [=] {
+                             everyWord(player.inventory[0]);
+                             everyWord(player.rightHand);
+                             everyWord(player.lightSlot);
+                             everyWord(level.floorItems[cellIndex(20, 20)]);
+                             everyWord(monsterSlot(1).weapon);
+                         },
+                         true});
+        cases.push_back({"trap and lock numbers" + at,
+                         [=] {
                              level.traps[cellIndex(43, 40)].damage = end;
                              level.traps[cellIndex(43, 40)].difficulty = end;
-                         }});
-        cases.push_back({"lock strength" + at, [=] { level.doors[cellIndex(41, 40)].lockStrength = end; }});
+                             level.doors[cellIndex(41, 40)].lockStrength = end;
+                         },
+                         true});
     }
-    cases.push_back({"a monster healed above its maximum", [] { monsterSlot(1).hitPoints = 64; }});
-    cases.push_back({"a monster healed to the largest int", [] { monsterSlot(1).hitPoints = kIntMax; }});
+    cases.push_back({"a monster healed above its maximum", [] { monsterSlot(1).hitPoints = 64; }, true});
+    cases.push_back({"a monster healed to the largest int", [] { monsterSlot(1).hitPoints = kIntMax; }, true});
     return cases;
 }
 
@@ -467,6 +482,7 @@ void playOnAfterLoading(HeadlessBackend& keys) {
 // Whatever the rules can leave in a held number is saved, loaded back and saved
 // again byte for byte.
 TEST_F(SaveFiles, EveryNumberTheRulesHoldLoadsAndSavesAgainUnchanged) {
+    const ScratchDirectory inMemory{ScratchDirectory::inMemory()};  // some 300 synced saves
     for (const HeldCase& c : heldNumberCases()) {
         SCOPED_TRACE(c.what);
         resetRecords();
@@ -481,7 +497,7 @@ TEST_F(SaveFiles, EveryNumberTheRulesHoldLoadsAndSavesAgainUnchanged) {
         ASSERT_EQ(saveGame(), 1);
         EXPECT_EQ(fileBytes(kLevelSaveFile), levelFile);
         EXPECT_EQ(fileBytes(kPlayerSaveFile), playerFile);
-        playOnAfterLoading(keys);
+        if (c.playOn) playOnAfterLoading(keys);
     }
 }
 

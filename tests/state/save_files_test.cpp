@@ -556,6 +556,7 @@ TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
     fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
     dispatchCommand("W");
     EXPECT_EQ(messageHistory()[0], "Could not save game.");
+    EXPECT_EQ(messageHistory()[1], "Remove grvlvl.dat.tmp to save again.");
     EXPECT_EQ(saveEntries(directory), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp"}));
 }
 

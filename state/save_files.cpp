@@ -44,9 +44,7 @@ bool isKnownCategory(std::int32_t category) {
 // Names are read as text up to their zero byte; the field's last byte is always 0.
 // Only the category decides whether a record holds an item: the words of an
 // empty record are leftovers that no rule reads, and a quest item has none.
-bool isPlayableItem(const Item& item) {
-    return isKnownCategory(item.category) && item.name[kItemNameLength] == '\0';
-}
+bool isPlayableItem(const Item& item) { return isKnownCategory(item.category) && item.name[kItemNameLength] == '\0'; }
 
 // The index-80 cells of every grid are never read by a rule, so whatever they
 // hold is kept but not judged.
@@ -390,7 +388,7 @@ constexpr SaveFileNames kLevelNames{kLevelSaveFile, kLevelSaveTemporary, kLevelS
 constexpr SaveFileNames kPlayerNames{kPlayerSaveFile, kPlayerSaveTemporary, kPlayerSaveBackup};
 
 constexpr std::array<const char*, 6> kHelperNames{kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup,
-                                                 kPlayerSaveBackup,   kSaveJournal,         kSaveJournalTemporary};
+                                                  kPlayerSaveBackup,   kSaveJournal,         kSaveJournalTemporary};
 
 // One file of the pair as the journal names it.
 struct JournalFile {
@@ -438,14 +436,17 @@ std::optional<Journal> parseJournal(std::string_view text) {
     std::size_t at = kJournalHeading.size();
     const auto number = [&](std::size_t width) {
         std::uint64_t n = 0;
-        for (const char c : text.substr(at, width)) n = n * 10 + static_cast<std::uint64_t>(c >= '0' && c <= '9' ? c - '0' : 0);
+        for (const char c : text.substr(at, width))
+            n = n * 10 + static_cast<std::uint64_t>(c >= '0' && c <= '9' ? c - '0' : 0);
         at += width + 1;
         return n;
     };
     const auto digest = [&] {
         Digest d{};
         for (std::size_t i = 0; i < d.size(); ++i) {
-            const auto nibble = [](char c) { return c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= '0' && c <= '9' ? c - '0' : 0; };
+            const auto nibble = [](char c) {
+                return c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= '0' && c <= '9' ? c - '0' : 0;
+            };
             d[i] = static_cast<std::uint8_t>(nibble(text[at + 2 * i]) << 4 | nibble(text[at + 2 * i + 1]));
         }
         at += 2 * d.size() + 1;
@@ -595,10 +596,10 @@ Recovered recoverSavePair() {
     const JournalFile &l = journal->level, &p = journal->player;
     // The journal keeps the old pair the game, unless only the new one would load.
     const bool currentLoads = pairLoads(kLevelSaveFile, kPlayerSaveFile);
-    const bool back = levelState.canGoBack(l) && playerState.canGoBack(p) &&
-                      (!currentLoads || (l.existed && p.existed &&
-                                         pairLoads(levelState.backSource(kLevelNames, l),
-                                                   playerState.backSource(kPlayerNames, p))));
+    const bool back =
+        levelState.canGoBack(l) && playerState.canGoBack(p) &&
+        (!currentLoads || (l.existed && p.existed &&
+                           pairLoads(levelState.backSource(kLevelNames, l), playerState.backSource(kPlayerNames, p))));
     const bool forward = !back && levelState.canGoForward(l) && playerState.canGoForward(p) &&
                          (!currentLoads || pairLoads(levelState.forwardSource(kLevelNames, l),
                                                      playerState.forwardSource(kPlayerNames, p)));
@@ -692,7 +693,8 @@ bool writeSavePair() {
 // Whether the lock file this process holds is still the one at the lock's name in this folder.
 bool stillHeld(const struct stat& folder) {
     if (lockFd < 0 || folder.st_dev != lockedDevice || folder.st_ino != lockedFolder) return false;
-    struct stat held {}, named {};
+    struct stat held {};
+    struct stat named {};
     return ::fstat(lockFd, &held) == 0 && ::lstat(kSaveLock, &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
@@ -710,7 +712,8 @@ FolderLock lockSaveFolder() {
     // A folder that cannot be written holds no save to protect, but a lock
     // file already there still keeps two games from loading side by side.
     if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(kSaveLock, O_RDONLY | kNoFollow);
-    if (fd < 0) return errno == ELOOP || errno == EISDIR || errno == ENXIO ? FolderLock::InTheWay : FolderLock::Unavailable;
+    if (fd < 0)
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? FolderLock::InTheWay : FolderLock::Unavailable;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

@@ -22,6 +22,7 @@ TEST(Checksum, Sha256GivesThePublishedDigests) {
     const std::string million(1'000'000, 'a');
     Sha256 pieces;
     for (std::size_t at = 0; at < million.size(); at += 999)
-        pieces.add({reinterpret_cast<const std::uint8_t*>(million.data()) + at, std::min<std::size_t>(999, million.size() - at)});
+        pieces.add({reinterpret_cast<const std::uint8_t*>(million.data()) + at,
+                    std::min<std::size_t>(999, million.size() - at)});
     EXPECT_EQ(digestText(pieces.finish()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }

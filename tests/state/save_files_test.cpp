@@ -424,7 +424,8 @@ std::vector<HeldCase> heldNumberCases() {
         cases.push_back({"every number of a live monster" + at,
                          [=] {
                              for (const Run& run : kMonsterRuns)
-                                 for (std::size_t o = run.first; o < run.end; o += 4) setNumberAt(monsterSlot(1), o, end);
+                                 for (std::size_t o = run.first; o < run.end; o += 4)
+                                     setNumberAt(monsterSlot(1), o, end);
                          },
                          true});
         const auto everyWord = [=](Item& item) {
@@ -461,10 +462,22 @@ void playOnAfterLoading(HeadlessBackend& keys) {
     monsterSlot(1).y = player.y;
     const std::string esc(key::Esc), enter(key::Enter);
     const std::pair<std::string_view, std::vector<std::string>> commands[] = {
-        {key::Right, {}}, {"c", {}},          {"d", {}},   {key::Right, {}}, {"p", {" "}},
-        {"i", {esc}},     {"t", {"t", esc}},  {"z", {esc}}, {"s", {}},       {"D", {}},
-        {"b", {std::string(key::Right)}},     {"x", {" "}}, {"v", {enter, "q", enter}},
-        {key::Down, {}},  {key::Up, {}},      {key::Right, {}},
+        {key::Right, {}},
+        {"c", {}},
+        {"d", {}},
+        {key::Right, {}},
+        {"p", {" "}},
+        {"i", {esc}},
+        {"t", {"t", esc}},
+        {"z", {esc}},
+        {"s", {}},
+        {"D", {}},
+        {"b", {std::string(key::Right)}},
+        {"x", {" "}},
+        {"v", {enter, "q", enter}},
+        {key::Down, {}},
+        {key::Up, {}},
+        {key::Right, {}},
     };
     for (const auto& [command, then] : commands) {
         keys.pushKeys(then);
@@ -472,8 +485,7 @@ void playOnAfterLoading(HeadlessBackend& keys) {
             dispatchCommand(std::string(command));
         } catch (const ProgramExit&) {
             return;
-        } catch (const KeyScriptExhausted&) {
-        }
+        } catch (const KeyScriptExhausted&) {}
     }
 }
 
@@ -964,7 +976,8 @@ TEST_F(PlantedLeftovers, ContentsThatCannotBeProvedChangeNothing) {
          [] {
              std::vector<char> text = fileBytes(kSaveJournal);
              text[40] ^= 1;
-             std::ofstream(kSaveJournal, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+             std::ofstream(kSaveJournal, std::ios::binary)
+                 .write(text.data(), static_cast<std::streamsize>(text.size()));
          },
          "grvsave.jnl.unreadable"},
         {"a real journal a byte long", true, [] { std::ofstream(kSaveJournal, std::ios::app) << '\n'; },
@@ -1042,7 +1055,8 @@ TEST_F(PlantedLeftovers, WhatIsNotAFileAtAHelperNameBlocksOnlySaving) {
     const fs::path precious = outside.path() / "precious.dat";
     const std::pair<const char*, std::function<void(const char*)>> kinds[] = {
         {"a folder", [](const char* name) { fs::create_directory(name); }},
-        {"a folder with a file in it", [](const char* name) {
+        {"a folder with a file in it",
+         [](const char* name) {
              fs::create_directory(name);
              writeText((fs::path(name) / "inside").c_str(), "x");
          }},

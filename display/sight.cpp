@@ -12,10 +12,11 @@ int lineOfSight(int x1, int y1, int x2, int y2) {
     return walkLine(x1, y1, x2, y2, [](int x, int y) { return blocksSight(x, y) == 0; }) ? 1 : 0;
 }
 
+// Vision and its modifier are held at the int32 ends by the rules, so the sum is taken wide.
 int visionRadius() {
-    int r = player.vision + player.visionMod;
+    std::int64_t r = wide(player.vision) + player.visionMod;
     if (player.lightSlot.category == ItemCategory::Light) r += player.lightSlot.props[word::light::lightRadius];
-    return r;
+    return heldToInt32(r);
 }
 
 int inSight(int x, int y) {
@@ -28,7 +29,8 @@ void updateVisibility() {
         for (int x = 0; x < kMapSize; ++x)
             for (int y = 0; y < kMapSize; ++y) level.seen[cellIndex(x, y)] = 0;
     }
-    const int r = visionRadius();
+    // A radius beyond the map covers the map, a negative one nothing.
+    const int r = std::clamp(visionRadius(), -1, kMapSize);
     const int px = player.x, py = player.y;
     for (int x = std::max(0, px - r); x <= std::min(kMapSize - 1, px + r); ++x) {
         for (int y = std::max(0, py - r); y <= std::min(kMapSize - 1, py + r); ++y) {

@@ -33,8 +33,9 @@ constexpr std::array<Position, 8> kNoiseOrder{{
 
 }  // namespace
 
+// Item weights are item words, which the loader takes at any value: summed wide.
 int noiseStrength(int base) {
-    int n = base + 8;
+    std::int64_t n = wide(base) + 8;
     for (const NoisySlot& s : kNoisySlots) {
         const Item& item = player.*s.slot;
         if (item.category == s.category) n += itemWeight(item);
@@ -43,8 +44,8 @@ int noiseStrength(int base) {
         const Item& item = player.inventory[slot];
         if (item.category > 0) n += itemWeight(item);
     }
-    if (player.quiet != 0) return roundHalfEven(n / 2.0);
-    return n;
+    if (player.quiet != 0) return roundHalfEven(static_cast<double>(heldToInt32(n)) / 2.0);
+    return heldToInt32(n);
 }
 
 void makeNoise(int x, int y, int strength) {

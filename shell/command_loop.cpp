@@ -119,8 +119,15 @@ void toggleSound(const std::string&) {
     }
 }
 
+// A file in the way or a journal set aside is told before the answer.
+void postSaveFolderNote() {
+    if (!saveFolderNote().empty()) postMessage(saveFolderNote());
+}
+
 void load(const std::string&) {
-    if (loadGame() == 1) {
+    const int loaded = loadGame();
+    postSaveFolderNote();
+    if (loaded == 1) {
         refreshView();
     } else {
         postMessage("Could not load save game.");
@@ -129,6 +136,7 @@ void load(const std::string&) {
 
 bool saveAndTell() {
     const bool saved = saveGame() == 1;
+    postSaveFolderNote();
     postMessage(saved ? "Game saved." : "Could not save game.");
     return saved;
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
+#include <string>
 
 #include "character/generation.h"
 #include "display/map_view.h"
@@ -45,12 +47,22 @@ void chooseGame() {
             setColor(0xFFFFFF, 0x000000);
             clearScreen();
             print("Could not load game. Press any key.\n");
+            if (!saveFolderNote().empty()) print(saveFolderNote() + "\n");
             waitAnyKey();
             continue;
         }
         startNewGame();
         return;
     }
+}
+
+// A second game in the folder would mix its saves with the first one's.
+void refuseIfAnotherGameRuns() {
+    if (lockSaveFolder() != FolderLock::Busy) return;
+    std::cerr << kAnotherGameRunning << '\n';
+    print(std::string(kAnotherGameRunning) + "\n");
+    waitAnyKey();
+    endProgram(1);
 }
 
 }  // namespace
@@ -62,6 +74,7 @@ void startGame(std::optional<std::uint32_t> seed) {
     setWorkPage(0);
     setColor(0xFFFFFF, 0x000000);
     clearScreen();
+    refuseIfAnotherGameRuns();
     showTitleScreen();
     chooseGame();
 }

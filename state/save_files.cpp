@@ -1,6 +1,7 @@
 #include "state/save_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
+#include "state/checksum.h"
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
@@ -31,57 +35,16 @@ bool isKnownCategory(std::int32_t category) {
     return (category >= ItemCategory::Empty && category <= ItemCategory::Scroll) || isQuestItem(category);
 }
 
-// The rules add and negate the numbers of the records without widening them
-// (a defence sums some fifteen of them, a blow takes the absolute value of a
-// modifier). Within this bound, far beyond anything a game reaches, sums of up
-// to 32 such numbers still fit an int32.
-constexpr std::int64_t kLargestGameNumber = std::int64_t{1} << 26;
-
-bool isGameNumber(std::int32_t n) { return n >= -kLargestGameNumber && n <= kLargestGameNumber; }
-
-// A run of int32 fields of a record, as byte offsets from the record's start.
-struct NumberFields {
-    std::size_t first;
-    std::size_t end;
-};
-
-template <typename Record>
-bool numbersPlayable(const Record& record, std::span<const NumberFields> runs) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    for (const NumberFields& run : runs) {
-        for (std::size_t at = run.first; at < run.end; at += sizeof(std::int32_t)) {
-            std::int32_t n = 0;
-            std::memcpy(&n, bytes + at, sizeof n);
-            if (!isGameNumber(n)) return false;
-        }
-    }
-    return true;
-}
-
-// Every int32 of the Player outside its name and its item records.
-constexpr std::array<NumberFields, 3> kPlayerNumbers{{
-    {offsetof(Player, strength), offsetof(Player, lightSlot)},
-    {offsetof(Player, foundCrown), offsetof(Player, inventory)},
-    {offsetof(Player, defenseMod), sizeof(Player)},
-}};
-
-// Every int32 of a monster outside its type, its gear and its trail, which
-// holds only marks that are tested for being above 0.
-constexpr std::array<NumberFields, 4> kMonsterNumbers{{
-    {offsetof(Monster, strength), offsetof(Monster, weapon)},
-    {offsetof(Monster, defenseMod), offsetof(Monster, trail)},
-    {offsetof(Monster, heading), offsetof(Monster, supplies)},
-    {offsetof(Monster, magical), sizeof(Monster)},
-}};
+// Every number of the records that a rule adds to or takes from is held at
+// the int32 ends (experience, hit points, attributes, skills, modifiers, item
+// words, trap and lock strengths), so any value the holding allows may stand
+// in a save: the rules sum them wide. What the loader guards below is what a
+// rule uses to index a grid, divide by, or end a loop with.
 
 // Names are read as text up to their zero byte; the field's last byte is always 0.
 // Only the category decides whether a record holds an item: the words of an
 // empty record are leftovers that no rule reads, and a quest item has none.
-bool isPlayableItem(const Item& item) {
-    if (!isKnownCategory(item.category) || item.name[kItemNameLength] != '\0') return false;
-    if (item.category < ItemCategory::Supply || item.category > ItemCategory::Scroll) return true;
-    return isGameNumber(item.typeId) && std::ranges::all_of(item.props, isGameNumber);
-}
+bool isPlayableItem(const Item& item) { return isKnownCategory(item.category) && item.name[kItemNameLength] == '\0'; }
 
 // The index-80 cells of every grid are never read by a rule, so whatever they
 // hold is kept but not judged.
@@ -109,21 +72,13 @@ bool floorItemsPlayable(const Level& l) {
     return everyMapCell([&](int, int, int i) { return isPlayableItem(l.floorItems[i]); });
 }
 
-// Trap damage and difficulty are paid out and subtracted, lock strengths worn down.
-bool trapsAndDoorsPlayable(const Level& l) {
-    return everyMapCell([&](int, int, int i) {
-        const TrapCell& t = l.traps[i];
-        const DoorCell& d = l.doors[i];
-        return isGameNumber(t.kind) && isGameNumber(t.armed) && isGameNumber(t.found) && isGameNumber(t.damage) &&
-               isGameNumber(t.difficulty) && isGameNumber(d.locked) && isGameNumber(d.lockStrength);
-    });
-}
-
 // The staircases are only compared with the player's position. The down
 // staircase of level 25 keeps whatever the level before left there.
 bool positionsPlayable(const Level& l, const Player& p) {
     // Players and monsters look at their eight neighbours without bounds checks.
     if (!isInnerCell(p.x, p.y) || !onMap(l.stairsUpX, l.stairsUpY)) return false;
+    // The rules never put the player in rock, a secret wall or a closed door.
+    if (isBarrier(l.tiles[cellIndex(p.x, p.y)])) return false;
     return l.levelNumber == kDepths || onMap(l.stairsDownX, l.stairsDownY);
 }
 
@@ -143,10 +98,11 @@ bool monsterPlayable(const Monster& m) {
     const bool noTarget = m.targetX == -1 && m.targetY == -1;
     if (!noTarget && !onMap(m.targetX, m.targetY)) return false;
     if (!isLive(m)) return true;
-    // A live monster's health is a divisor, and a blow that leaves it at 0 kills it.
+    // A live monster's maximum health is a divisor, and a blow that leaves it at
+    // 0 kills it; a blow of negative damage heals it past its maximum.
     return m.typeId >= kFirstMonsterType && m.typeId <= kLastMonsterType && isInnerCell(m.x, m.y) &&
            m.heading >= Direction::North && m.heading <= Direction::SouthEast && m.maxHitPoints >= 1 &&
-           m.hitPoints >= 1 && m.hitPoints <= m.maxHitPoints && numbersPlayable(m, kMonsterNumbers);
+           m.hitPoints >= 1;
 }
 
 // Live monsters stand where they could have walked: each on its own cell,
@@ -196,9 +152,8 @@ bool exitCountsPlayable(const Level& l) {
 // a rule uses to index a grid, bound a loop or end a draw-until loop is in range.
 bool isPlayableGame(const Level& l, const Player& p) {
     return l.levelNumber >= 1 && l.levelNumber <= kDepths && p.name[sizeof p.name - 1] == '\0' && tilesPlayable(l) &&
-           positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) && trapsAndDoorsPlayable(l) &&
-           numbersPlayable(p, kPlayerNumbers) && playerItemsPlayable(p) && monstersPlayable(l, p) &&
-           enoughLandingCells(l) && exitCountsPlayable(l);
+           positionsPlayable(l, p) && noisePlayable(l) && floorItemsPlayable(l) && playerItemsPlayable(p) &&
+           monstersPlayable(l, p) && enoughLandingCells(l) && exitCountsPlayable(l);
 }
 
 // ---- System calls ------------------------------------------------------------
@@ -262,9 +217,10 @@ long readUpTo(int fd, void* dest, std::size_t size, const char* path) {
 }
 
 // Opens a regular file for reading; -1 (errno ENOENT when there is none) otherwise.
-int openRegularFile(const char* path) {
+// The pair may be links that a player made; the game's own helper files never are.
+int openRegularFile(const char* path, bool followLink = true) {
     // Non-blocking, so that a pipe in the file's place cannot stall the game.
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) return -1;
     struct stat info {};
     if (statFile(fd, info, path) == 0 && S_ISREG(info.st_mode)) return fd;
@@ -297,8 +253,9 @@ bool writeAll(int fd, const void* data, std::size_t size, const char* path) {
 }
 
 // Writes a complete new file and forces it to the disk; a failed one is removed.
+// Neither a link nor a pipe at the name is followed or waited on.
 bool writeDurably(const char* path, const void* data, std::size_t size) {
-    const int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = writeAll(fd, data, size, path) && syncFile(fd, path) == 0;
     ok = closeFile(fd, path) == 0 && ok;
@@ -339,13 +296,68 @@ bool directorySyncUnsupported(int error) {
 }
 
 // Forces the renames and removals made so far to the disk, so that none made
-// after it can reach the disk before them.
+// after it can reach the disk before them. A folder that may be written but not
+// listed cannot be opened to sync; its files are still written in order.
 bool syncDirectory() {
     const int fd = openFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno == EACCES;
     const bool ok = syncFile(fd, ".") == 0 || directorySyncUnsupported(errno);
     return closeFile(fd, ".") == 0 && ok;
 }
+
+// ---- What stands at a name ---------------------------------------------------
+
+// What a name holds, judged without following a link or opening a pipe.
+struct Entry {
+    enum Kind { Missing, File, InTheWay, Unknown } kind = Missing;
+    std::uint64_t size = 0;
+    Digest hash{};
+
+    bool holds(std::uint64_t wantedSize, const Digest& wantedHash) const {
+        return kind == File && size == wantedSize && hash == wantedHash;
+    }
+};
+
+Entry::Kind entryKind(const char* path) {
+    struct stat info {};
+    if (statEntry(path, info) != 0) return errno == ENOENT ? Entry::Missing : Entry::Unknown;
+    return S_ISREG(info.st_mode) ? Entry::File : Entry::InTheWay;
+}
+
+// The size and checksum of a regular file at the name; Unknown when it cannot be read.
+Entry inspect(const char* path) {
+    Entry entry{entryKind(path)};
+    if (entry.kind != Entry::File) return entry;
+    const int fd = openRegularFile(path, false);
+    if (fd < 0) return {errno == ENOENT ? Entry::Missing : Entry::Unknown};
+    Sha256 hash;
+    std::array<std::uint8_t, 65536> chunk{};
+    long n = 0;
+    while ((n = readUpTo(fd, chunk.data(), chunk.size(), path)) > 0) {
+        hash.add({chunk.data(), static_cast<std::size_t>(n)});
+        entry.size += static_cast<std::uint64_t>(n);
+    }
+    closeFile(fd, path);
+    if (n < 0) return {Entry::Unknown};
+    entry.hash = hash.finish();
+    return entry;
+}
+
+template <typename Record>
+Digest recordHash(const Record& record) {
+    return sha256({reinterpret_cast<const std::uint8_t*>(&record), sizeof(Record)});
+}
+
+// What the last save or load has to tell the player beyond its answer.
+std::string folderNote;
+
+// ---- One game per folder -----------------------------------------------------
+
+// The lock of the folder this process holds, kept open until the process ends,
+// when the kernel lets it go however the process ended.
+int lockFd = -1;
+dev_t lockedDevice = 0;
+ino_t lockedFolder = 0;
 
 // ---- The pair as one ---------------------------------------------------------
 //
@@ -360,88 +372,299 @@ bool syncDirectory() {
 // forced to the disk before the next begins, so a crash or a power cut anywhere
 // leaves one whole pair or the other, and a save that cannot make its backups
 // has renamed nothing.
+//
+// The journal names the pair it protects by size and checksum, old and new, so
+// recovery acts only on files it has proved to be that pair: a journal or a
+// backup planted, damaged or left by another game changes nothing and is set
+// aside under a name that says why. And a pair that loads is never traded for
+// one that does not.
 
-// Which files of the old pair there were when the save began: a file that had
-// none is removed again when the save is rolled back.
-struct OldPair {
-    bool level;
-    bool player;
+struct SaveFileNames {
+    const char* file;
+    const char* temporary;
+    const char* backup;
+};
+constexpr SaveFileNames kLevelNames{kLevelSaveFile, kLevelSaveTemporary, kLevelSaveBackup};
+constexpr SaveFileNames kPlayerNames{kPlayerSaveFile, kPlayerSaveTemporary, kPlayerSaveBackup};
+
+constexpr std::array<const char*, 6> kHelperNames{kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup,
+                                                  kPlayerSaveBackup,   kSaveJournal,         kSaveJournalTemporary};
+
+// One file of the pair as the journal names it.
+struct JournalFile {
+    bool existed = false;  // an old file stood at the name when the save began
+    std::uint64_t oldSize = 0;
+    Digest oldHash{};
+    std::uint64_t newSize = 0;
+    Digest newHash{};
 };
 
-// What the journal holds: "1" or "0" for the old level file, then the old player file.
-bool writeJournal(OldPair old) {
-    const std::array<char, 2> text{old.level ? '1' : '0', old.player ? '1' : '0'};
-    return writeDurably(kSaveJournal, text.data(), text.size()) && syncDirectory();
+struct Journal {
+    JournalFile level;
+    JournalFile player;
+};
+
+constexpr std::string_view kJournalHeading = "gravemire save journal 1\n";
+constexpr std::string_view kJournalCheck = "sha256 ";
+
+std::string sizeText(std::uint64_t n) {
+    std::string text(10, '0');
+    for (std::size_t i = text.size(); i-- > 0; n /= 10) text[i] = static_cast<char>('0' + n % 10);
+    return text;
 }
 
-// 1 with the old pair read from the journal, 0 when there is none, -1 when it
-// cannot be read. A journal cut short while it was written was followed by no
-// move at all, so it reads as a pair that had both files: nothing is removed.
-int readJournal(OldPair& old) {
-    const int fd = openRegularFile(kSaveJournal);
-    if (fd < 0) return errno == ENOENT ? 0 : -1;
-    std::array<char, 3> text{};
-    const long size = readUpTo(fd, text.data(), text.size(), kSaveJournal);
-    closeFile(fd, kSaveJournal);
-    if (size < 0) return -1;
-    old = {text[0] != '0', text[1] != '0'};
-    if (size != 2) old = {true, true};
-    return 1;
+// A fixed layout: one heading, one line per file, and the checksum of all before it.
+//   grvlvl.dat old 1 0001213844 <64 hex digits> new 0001213844 <64 hex digits>
+std::string journalText(const Journal& journal) {
+    std::string text(kJournalHeading);
+    const auto line = [&](const char* name, const JournalFile& f) {
+        text += std::string(name) + " old " + (f.existed ? '1' : '0') + ' ' + sizeText(f.oldSize) + ' ' +
+                digestText(f.oldHash) + " new " + sizeText(f.newSize) + ' ' + digestText(f.newHash) + '\n';
+    };
+    line(kLevelSaveFile, journal.level);
+    line(kPlayerSaveFile, journal.player);
+    const Digest check = sha256({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return text + std::string(kJournalCheck) + digestText(check) + '\n';
 }
 
-// A backup is the old file and goes back over whatever holds its name (a backup
-// linked to the file itself leaves both names, and the leftovers go later).
-// Without one, the old file was never replaced, or was already put back, or
-// there was none, and then its name goes.
-bool putBack(const char* backup, const char* file, bool existed) {
-    if (renameEntry(backup, file) == 0) return true;
-    if (errno != ENOENT) return false;
-    if (existed) return true;
-    return unlinkEntry(file) == 0 || errno == ENOENT;
+const std::size_t kJournalSize = journalText({}).size();
+
+// Reads the fields at their places and accepts the text only when writing them
+// again gives it back byte for byte, its checksum line included.
+std::optional<Journal> parseJournal(std::string_view text) {
+    if (text.size() != kJournalSize) return std::nullopt;
+    std::size_t at = kJournalHeading.size();
+    const auto number = [&](std::size_t width) {
+        std::uint64_t n = 0;
+        for (const char c : text.substr(at, width))
+            n = n * 10 + static_cast<std::uint64_t>(c >= '0' && c <= '9' ? c - '0' : 0);
+        at += width + 1;
+        return n;
+    };
+    const auto digest = [&] {
+        Digest d{};
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            const auto nibble = [](char c) {
+                return c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= '0' && c <= '9' ? c - '0' : 0;
+            };
+            d[i] = static_cast<std::uint8_t>(nibble(text[at + 2 * i]) << 4 | nibble(text[at + 2 * i + 1]));
+        }
+        at += 2 * d.size() + 1;
+        return d;
+    };
+    const auto file = [&](const char* name) {
+        JournalFile f;
+        at += std::string_view(name).size() + 5;  // " old "
+        f.existed = text[at] == '1';
+        at += 2;
+        f.oldSize = number(10);
+        f.oldHash = digest();
+        at += 4;  // "new "
+        f.newSize = number(10);
+        f.newHash = digest();
+        return f;
+    };
+    Journal journal;
+    journal.level = file(kLevelSaveFile);
+    journal.player = file(kPlayerSaveFile);
+    if (journalText(journal) != text) return std::nullopt;
+    return journal;
 }
 
-bool rollBack(OldPair old) {
-    return putBack(kLevelSaveBackup, kLevelSaveFile, old.level) &&
-           putBack(kPlayerSaveBackup, kPlayerSaveFile, old.player) && syncDirectory() &&
-           unlinkEntry(kSaveJournal) == 0 && syncDirectory();
+// Moves a file aside under its name with the reason appended (a number after it
+// when that is taken too), so that nothing that might be a game is lost.
+bool setAside(const char* path, std::string_view reason, std::string& keptAs) {
+    for (int n = 1; n <= 9; ++n) {
+        keptAs = std::string(path) + "." + std::string(reason) + (n == 1 ? "" : "-" + std::to_string(n));
+        if (entryKind(keptAs.c_str()) != Entry::Missing) continue;
+        return renameEntry(path, keptAs.c_str()) == 0;
+    }
+    return false;
+}
+
+// The journal and the backups it could not vouch for, set aside together: the
+// backups first, since without a journal they would be cleared as leftovers.
+bool setAsideUnproved(std::string_view reason) {
+    std::string journalKeptAs, keptAs;
+    for (const char* backup : {kLevelSaveBackup, kPlayerSaveBackup})
+        if (entryKind(backup) == Entry::File && !setAside(backup, reason, keptAs)) return false;
+    if (!syncDirectory() || !setAside(kSaveJournal, reason, journalKeptAs)) return false;
+    folderNote = (reason == "unreadable" ? "Bad journal kept as " : "Unmatched journal kept as ") + journalKeptAs + ".";
+    return syncDirectory();
+}
+
+// The three names of one save file, as they stand.
+struct FileState {
+    Entry file, temporary, backup;
+
+    bool known() const {
+        return file.kind != Entry::Unknown && temporary.kind != Entry::Unknown && backup.kind != Entry::Unknown;
+    }
+    // Back: the old file, or no file where there was none.
+    bool canGoBack(const JournalFile& f) const {
+        if (!f.existed) return file.kind == Entry::Missing || file.holds(f.newSize, f.newHash);
+        return file.holds(f.oldSize, f.oldHash) || backup.holds(f.oldSize, f.oldHash);
+    }
+    // Forward: the new file, in place or still under its temporary name.
+    bool canGoForward(const JournalFile& f) const {
+        return file.holds(f.newSize, f.newHash) || temporary.holds(f.newSize, f.newHash);
+    }
+    const char* backSource(const SaveFileNames& names, const JournalFile& f) const {
+        return file.holds(f.oldSize, f.oldHash) ? names.file : names.backup;
+    }
+    const char* forwardSource(const SaveFileNames& names, const JournalFile& f) const {
+        return file.holds(f.newSize, f.newHash) ? names.file : names.temporary;
+    }
+};
+
+FileState stateOf(const SaveFileNames& names) {
+    return {inspect(names.file), inspect(names.temporary), inspect(names.backup)};
+}
+
+// Whether the two files would load as a game.
+bool pairLoads(const char* levelPath, const char* playerPath) {
+    const auto candidateLevel = std::make_unique<Level>();
+    const auto candidatePlayer = std::make_unique<Player>();
+    return readWholeFile(levelPath, candidateLevel.get(), sizeof(Level)) &&
+           readWholeFile(playerPath, candidatePlayer.get(), sizeof(Player)) &&
+           isPlayableGame(*candidateLevel, *candidatePlayer);
+}
+
+bool goBack(const SaveFileNames& names, const FileState& state, const JournalFile& f) {
+    if (!f.existed) return state.file.kind == Entry::Missing || unlinkEntry(names.file) == 0 || errno == ENOENT;
+    return state.file.holds(f.oldSize, f.oldHash) || renameEntry(names.backup, names.file) == 0;
+}
+
+bool goForward(const SaveFileNames& names, const FileState& state, const JournalFile& f) {
+    return state.file.holds(f.newSize, f.newHash) || renameEntry(names.temporary, names.file) == 0;
+}
+
+// A backup that is not the old file the journal names is no leftover of this
+// save, and what it holds is not this game's to delete.
+bool keepUnmatchedBackup(const SaveFileNames& names, const FileState& state, const JournalFile& f) {
+    if (state.backup.kind != Entry::File || state.backup.holds(f.oldSize, f.oldHash)) return true;
+    std::string keptAs;
+    if (!setAside(names.backup, "unmatched", keptAs)) return false;
+    folderNote = "Unmatched backup kept as " + keptAs + ".";
+    return true;
 }
 
 // Without a journal the temporary files and backups belong to no save.
 void removeLeftovers() {
-    for (const char* path : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup})
-        unlinkEntry(path);
+    for (const char* path : kHelperNames)
+        if (path != kSaveJournal && entryKind(path) == Entry::File) unlinkEntry(path);
 }
 
-// Leaves one whole pair (or none) under the two names; false when a save cut
-// short could not be undone, and then nothing may read or replace the pair.
-bool recoverSavePair() {
-    OldPair old{};
-    const int journal = readJournal(old);
-    if (journal < 0 || (journal == 1 && !rollBack(old))) return false;
+enum class Recovered {
+    Nothing,   // no save was cut short, or its files were set aside
+    Back,      // the old pair is in place again
+    Forward,   // the new pair stands
+    Stuck,     // cut short and not yet undone: nothing may read or replace the pair
+    InTheWay,  // something that is not a file holds a helper name; nothing was touched
+};
+
+// Leaves one whole pair (or none) under the two names, proved before anything moves.
+Recovered recoverSavePair() {
+    for (const char* path : kHelperNames) {
+        const Entry::Kind kind = entryKind(path);
+        if (kind == Entry::Unknown) return Recovered::Stuck;
+        if (kind == Entry::InTheWay) {
+            folderNote = "Remove " + std::string(path) + " to save again.";
+            return Recovered::InTheWay;
+        }
+    }
+    if (entryKind(kSaveJournal) == Entry::Missing) {
+        removeLeftovers();
+        return Recovered::Nothing;
+    }
+    const int fd = openRegularFile(kSaveJournal, false);
+    if (fd < 0) return Recovered::Stuck;
+    std::string text(kJournalSize + 1, '\0');
+    const long size = readUpTo(fd, text.data(), text.size(), kSaveJournal);
+    closeFile(fd, kSaveJournal);
+    if (size < 0) return Recovered::Stuck;
+    text.resize(static_cast<std::size_t>(size));
+    const std::optional<Journal> journal = parseJournal(text);
+    if (!journal) {
+        if (!setAsideUnproved("unreadable")) return Recovered::Stuck;
+        removeLeftovers();
+        return Recovered::Nothing;
+    }
+
+    const FileState levelState = stateOf(kLevelNames), playerState = stateOf(kPlayerNames);
+    if (!levelState.known() || !playerState.known()) return Recovered::Stuck;
+    const JournalFile &l = journal->level, &p = journal->player;
+    // The journal keeps the old pair the game, unless only the new one would load.
+    const bool currentLoads = pairLoads(kLevelSaveFile, kPlayerSaveFile);
+    const bool back =
+        levelState.canGoBack(l) && playerState.canGoBack(p) &&
+        (!currentLoads || (l.existed && p.existed &&
+                           pairLoads(levelState.backSource(kLevelNames, l), playerState.backSource(kPlayerNames, p))));
+    const bool forward = !back && levelState.canGoForward(l) && playerState.canGoForward(p) &&
+                         (!currentLoads || pairLoads(levelState.forwardSource(kLevelNames, l),
+                                                     playerState.forwardSource(kPlayerNames, p)));
+    if (!back && !forward) {
+        if (!setAsideUnproved("unmatched")) return Recovered::Stuck;
+        removeLeftovers();
+        return Recovered::Nothing;
+    }
+    const bool moved = back ? goBack(kLevelNames, levelState, l) && goBack(kPlayerNames, playerState, p)
+                            : goForward(kLevelNames, levelState, l) && goForward(kPlayerNames, playerState, p);
+    if (!moved || !syncDirectory() || !keepUnmatchedBackup(kLevelNames, levelState, l) ||
+        !keepUnmatchedBackup(kPlayerNames, playerState, p) || unlinkEntry(kSaveJournal) != 0 || !syncDirectory())
+        return Recovered::Stuck;
     removeLeftovers();
-    return true;
+    return back ? Recovered::Back : Recovered::Forward;
 }
 
 // Whether there is an old file to move aside; only files (and links) can be.
-bool findOldFile(const char* path, bool& exists) {
+bool findOldFile(const char* path, bool& exists, bool& isLink) {
     struct stat info {};
     if (statEntry(path, info) != 0) {
         exists = false;
         return errno == ENOENT;
     }
     exists = true;
-    return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+    isLink = S_ISLNK(info.st_mode);
+    if (S_ISREG(info.st_mode) || isLink) return true;
+    folderNote = "Remove " + std::string(path) + " to save again.";
+    return false;
 }
 
-bool makeBackup(const char* file, const char* backup, bool exists) {
-    if (!exists || linkEntry(file, backup) == 0) return true;
-    return linksUnsupported(errno) && copyDurably(file, backup);
+// A backup of a link is a copy of what it leads to: the backup name itself is never a link.
+bool makeBackup(const char* file, const char* backup, bool isLink) {
+    if (!isLink && linkEntry(file, backup) == 0) return true;
+    return (isLink || linksUnsupported(errno)) && copyDurably(file, backup);
+}
+
+// Backs up one old file and names it in the journal by what the backup holds.
+bool backUp(const SaveFileNames& names, JournalFile& f) {
+    bool isLink = false;
+    if (!findOldFile(names.file, f.existed, isLink)) return false;
+    if (!f.existed) return true;
+    if (!makeBackup(names.file, names.backup, isLink)) return false;
+    const Entry backup = inspect(names.backup);
+    f.oldSize = backup.size;
+    f.oldHash = backup.hash;
+    return backup.kind == Entry::File;
+}
+
+// The journal is written whole under a name of its own and then moved into
+// place, so a journal at its name is always one this game finished writing.
+bool writeJournal(const Journal& journal) {
+    const std::string text = journalText(journal);
+    return writeDurably(kSaveJournalTemporary, text.data(), text.size()) &&
+           renameEntry(kSaveJournalTemporary, kSaveJournal) == 0 && syncDirectory();
 }
 
 bool writeSavePair() {
-    OldPair old{};
-    if (!recoverSavePair() || !findOldFile(kLevelSaveFile, old.level) || !findOldFile(kPlayerSaveFile, old.player))
-        return false;
+    const Recovered recovered = recoverSavePair();
+    if (recovered == Recovered::Stuck || recovered == Recovered::InTheWay) return false;
+    Journal journal;
+    journal.level.newSize = sizeof(Level);
+    journal.level.newHash = recordHash(level);
+    journal.player.newSize = sizeof(Player);
+    journal.player.newHash = recordHash(player);
     if (!writeDurably(kLevelSaveTemporary, &level, sizeof(Level))) return false;
     if (!writeDurably(kPlayerSaveTemporary, &player, sizeof(Player))) {
         unlinkEntry(kLevelSaveTemporary);
@@ -449,13 +672,13 @@ bool writeSavePair() {
     }
     // The journal comes after the backups: a backup cut short is then a leftover,
     // never something to roll back to.
-    const bool inPlace = makeBackup(kLevelSaveFile, kLevelSaveBackup, old.level) &&
-                         makeBackup(kPlayerSaveFile, kPlayerSaveBackup, old.player) && syncDirectory() &&
-                         writeJournal(old) && renameEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
+    const bool inPlace = backUp(kLevelNames, journal.level) && backUp(kPlayerNames, journal.player) &&
+                         syncDirectory() && writeJournal(journal) &&
+                         renameEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
                          renameEntry(kPlayerSaveTemporary, kPlayerSaveFile) == 0 && syncDirectory();
     if (!inPlace || unlinkEntry(kSaveJournal) != 0) {
-        recoverSavePair();
-        return false;
+        // Undone, or finished where only the new pair would load.
+        return recoverSavePair() == Recovered::Forward;
     }
     // Committed. Until the removal of the journal is on disk, a power cut can
     // still bring it back, and then the backups must be there to roll back to;
@@ -467,20 +690,88 @@ bool writeSavePair() {
     return true;
 }
 
+// Whether the lock file this process holds is still the one at the lock's name in this folder.
+bool stillHeld(const struct stat& folder) {
+    if (lockFd < 0 || folder.st_dev != lockedDevice || folder.st_ino != lockedFolder) return false;
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(lockFd, &held) == 0 && ::lstat(kSaveLock, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 }  // namespace
+
+FolderLock lockSaveFolder() {
+    struct stat folder {};
+    if (::stat(".", &folder) != 0) return FolderLock::Unavailable;
+    if (stillHeld(folder)) return FolderLock::Held;
+    if (lockFd >= 0) ::close(lockFd);
+    lockFd = -1;
+    constexpr int kNoFollow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(kSaveLock, O_RDWR | O_CREAT | kNoFollow, 0644);
+    // A folder that cannot be written holds no save to protect, but a lock
+    // file already there still keeps two games from loading side by side.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(kSaveLock, O_RDONLY | kNoFollow);
+    if (fd < 0)
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? FolderLock::InTheWay : FolderLock::Unavailable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FolderLock::InTheWay;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? FolderLock::Busy : FolderLock::Unavailable;
+    }
+    lockFd = fd;
+    lockedDevice = folder.st_dev;
+    lockedFolder = folder.st_ino;
+    return FolderLock::Held;
+}
+
+const std::string& saveFolderNote() { return folderNote; }
 
 namespace {
+
+// Saving and recovering move files, which only the game holding the folder's lock may do.
+bool holdFolderForSaving() {
+    switch (lockSaveFolder()) {
+        case FolderLock::Held: return true;
+        case FolderLock::Busy: folderNote = kAnotherGameRunning; return false;
+        case FolderLock::InTheWay: folderNote = "Remove " + std::string(kSaveLock) + " to save again."; return false;
+        case FolderLock::Unavailable: return false;
+    }
+    return false;
+}
+
 SaveCommitHook commitHook = nullptr;
+
 }  // namespace
 
-int saveGame() { return writeSavePair() && (commitHook == nullptr || commitHook()) ? 1 : 0; }
+int saveGame() {
+    folderNote.clear();
+    return holdFolderForSaving() && writeSavePair() && (commitHook == nullptr || commitHook()) ? 1 : 0;
+}
 
 void setSaveCommitHook(SaveCommitHook hook) { commitHook = hook; }
 
 void setSaveCallGate(SaveCallGate gate) { callGate = gate; }
 
 int loadGame() {
-    if (!recoverSavePair()) return 0;
+    folderNote.clear();
+    const FolderLock lock = lockSaveFolder();
+    if (lock == FolderLock::Busy) {
+        folderNote = kAnotherGameRunning;
+        return 0;
+    }
+    // Without the lock a load may only read: a save cut short waits for a game that holds it.
+    if (lock == FolderLock::InTheWay) folderNote = "Remove " + std::string(kSaveLock) + " to save again.";
+    if (lock != FolderLock::Held) {
+        if (entryKind(kSaveJournal) != Entry::Missing) return 0;
+    } else if (recoverSavePair() == Recovered::Stuck) {
+        return 0;
+    }
     // The level is 1.2 MB: the candidates live on the heap until they are judged.
     const auto candidateLevel = std::make_unique<Level>();
     const auto candidatePlayer = std::make_unique<Player>();

@@ -17,9 +17,14 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/settings.h"
+#include "tools/scratch_directory.h"
 
 class GameTest : public ::testing::Test {
 protected:
+    // A game takes the lock of its save folder, and ctest runs tests side by
+    // side: each test plays in a folder of its own.
+    ScratchDirectory saveFolder_{ScratchDirectory::inMemory()};
+
     void SetUp() override {
         resetProgramState();
         installBackend(&keys);

@@ -2,7 +2,7 @@
 // followed by a player file: its first 1,213,844 bytes and the rest, so a real
 // save pair is one input. Every input must be refused, or load into a game that
 // the soak's invariants accept and that the map view can draw, as the game
-// does after every load.
+// does after every load, and that saves again byte for byte.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/map_view.h"
 #include "items/underfoot.h"
@@ -73,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loadGame() == 1) {
         if (const std::string broken = brokenInvariant(); !broken.empty()) {
             std::cerr << "gravemire-fuzz-load: a loaded game breaks an invariant: " << broken << "\n";
+            std::abort();
+        }
+        // What loads saves again as the very same pair.
+        if (saveGame() != 1 || fileBytes(kLevelSaveFile) != std::vector<char>(data, data + levelBytes) ||
+            fileBytes(kPlayerSaveFile) != std::vector<char>(data + levelBytes, data + size)) {
+            std::cerr << "gravemire-fuzz-load: a loaded game does not save again byte for byte\n";
             std::abort();
         }
         refreshView();

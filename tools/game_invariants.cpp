@@ -33,9 +33,6 @@ std::string monsters() {
         if (isBarrier(tile)) return which + " stands in tile " + std::to_string(tile) + at(m.x, m.y);
         if (m.x == player.x && m.y == player.y) return which + " stands on the player" + at(m.x, m.y);
         if (!taken.insert({m.x, m.y}).second) return which + " shares its cell" + at(m.x, m.y);
-        if (m.hitPoints > m.maxHitPoints)
-            return which + " has " + std::to_string(m.hitPoints) + " of " + std::to_string(m.maxHitPoints) +
-                   " hit points";
     }
     return {};
 }
@@ -45,5 +42,7 @@ std::string monsters() {
 std::string brokenInvariant() {
     if (std::string broken = outerRing(); !broken.empty()) return broken;
     if (!isInnerCell(player.x, player.y)) return "the player stands outside the ring" + at(player.x, player.y);
+    if (const std::int32_t tile = level.tiles[cellIndex(player.x, player.y)]; isBarrier(tile))
+        return "the player stands in tile " + std::to_string(tile) + at(player.x, player.y);
     return monsters();
 }

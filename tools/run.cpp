@@ -2,6 +2,7 @@
 // the current directory, and writes the final screen as text (and as PNG).
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
                 return usage("the seed must be a whole number from 0 to 4294967295");
             seed = n;
         } else if (arg == "--keys" && hasValue) {
-            std::ifstream file(argv[++i], std::ios::binary);
+            // A folder would read as an empty script and a pipe might never end.
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(argv[++i], error))
+                return usage("the key script " + std::string(argv[i]) + " is not a regular file");
+            std::ifstream file(argv[i], std::ios::binary);
             if (!file) return usage("cannot read the key script " + std::string(argv[i]));
             std::ostringstream content;
             content << file.rdbuf();

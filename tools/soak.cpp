@@ -279,10 +279,11 @@ bool sameBytes(const std::vector<char>& file, const void* record, std::size_t si
     return file.size() == size && std::memcmp(file.data(), record, size) == 0;
 }
 
-// After "Game saved.": the files are the records, and the loader takes them back unchanged.
+// After "Game saved.": the files are the records, the loader takes them back
+// unchanged, and saving them again writes the same bytes.
 std::string brokenSave() {
-    if (!sameBytes(fileBytes(kLevelSaveFile), &level, sizeof(Level)) ||
-        !sameBytes(fileBytes(kPlayerSaveFile), &player, sizeof(Player)))
+    const std::vector<char> levelFile = fileBytes(kLevelSaveFile), playerFile = fileBytes(kPlayerSaveFile);
+    if (!sameBytes(levelFile, &level, sizeof(Level)) || !sameBytes(playerFile, &player, sizeof(Player)))
         return "the saved pair is not the records byte for byte";
     const auto levelBefore = std::make_unique<Level>(level);
     const auto playerBefore = std::make_unique<Player>(player);
@@ -290,6 +291,9 @@ std::string brokenSave() {
     if (std::memcmp(levelBefore.get(), &level, sizeof(Level)) != 0 ||
         std::memcmp(playerBefore.get(), &player, sizeof(Player)) != 0)
         return "the saved pair loads as another game";
+    if (saveGame() != 1) return "the loaded pair cannot be saved again";
+    if (fileBytes(kLevelSaveFile) != levelFile || fileBytes(kPlayerSaveFile) != playerFile)
+        return "the loaded pair saves as other bytes";
     return {};
 }
 
@@ -334,7 +338,7 @@ public:
 
     void playSeed(std::uint32_t seed) {
         for (const char* name : {kLevelSaveFile, kPlayerSaveFile, kLevelSaveTemporary, kPlayerSaveTemporary,
-                                 kLevelSaveBackup, kPlayerSaveBackup, kSaveJournal})
+                                 kLevelSaveBackup, kPlayerSaveBackup, kSaveJournal, kSaveJournalTemporary})
             fs::remove_all(name);
         backend_.startSeed(seed, keysPerSeed_);
         watchedSeed = static_cast<sig_atomic_t>(seed);

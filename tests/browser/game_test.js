@@ -26,13 +26,21 @@ function golden(name) {
 function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), "gravemire-browser-")); }
 
 // The runner's final picture for a seed and script, played in dir (where it saves).
-function runnerPicture(dir, seed, script) {
+// fileBlocks, when given, caps the size of each file the runner writes (in
+// 1 KiB blocks): between the picture's 901 KiB and the level file's 1,186 KiB,
+// the save fails as a refusing storage makes it fail, with nothing else to tell.
+function runnerPicture(dir, seed, script, fileBlocks) {
   const keys = path.join(dir, "script.keys");
   fs.writeFileSync(keys, script);
   const png = path.join(dir, "runner.png");
-  execFileSync(runner, ["--seed", String(seed), "--keys", keys, "--png", png, "--screen", path.join(dir, "screen")],
-               {cwd: dir, stdio: ["ignore", "ignore", "ignore"]});
-  return h.pngPixels(png).pixels;
+  const args = ["--seed", String(seed), "--keys", keys, "--png", png, "--screen", path.join(dir, "screen")];
+  const options = {cwd: dir, stdio: ["ignore", "ignore", "ignore"]};
+  if (fileBlocks === undefined) {
+    execFileSync(runner, args, options);
+  } else {
+    execFileSync("bash", ["-c", `trap "" XFSZ; ulimit -f ${fileBlocks}; exec "$@"`, "bash", runner, ...args], options);
+  }
+return h.pngPixels(png).pixels;
 }
 
 function assertSamePicture(actual, expected, what) {
@@ -154,9 +162,8 @@ const tests = {
     const dir = scratch();
     const seed = 5;
     const play = "Space n Enter \"Hero\" Enter Down W";
-    // The runner's save fails too, where its temporary file cannot be written.
-    fs.mkdirSync(path.join(dir, "grvlvl.dat.tmp", "in the way"), {recursive: true});
-    const expected = runnerPicture(dir, seed, play);
+    // The runner's save fails too, where the level file cannot be written whole.
+    const expected = runnerPicture(dir, seed, play, 1100);
     // Browsers that keep no storage for the page: one refuses to open it, one has none.
     const refusals = {
       "storage refused": () => { indexedDB.open = () => { throw new DOMException("refused", "InvalidStateError"); }; },

@@ -332,6 +332,6 @@ TEST_F(DeathByMonster, ABlowToExactlyZeroEndsTheGame) {
         EXPECT_EQ(screenText().find("perished") != std::string::npos, c.exit == 0);
         EXPECT_EQ(fileBytes(kLevelSaveFile), levelFile);
         EXPECT_EQ(fileBytes(kPlayerSaveFile), playerFile);
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{kLevelSaveFile, kPlayerSaveFile}));
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{kLevelSaveFile, kPlayerSaveFile, kSaveLock}));
     }
 }

@@ -136,6 +136,10 @@ expect_started_in "$WORK/home/.local/share/gravemire"
     fail "the launcher failed with options"
 [[ $(cat "$WORK/started.args") == '[--seed][42][two  words][]' ]] ||
     fail "the launcher handed the game $(cat "$WORK/started.args"), not its own options"
+mkdir -p "$WORK/links" && ln -sf ../bin/gravemire-desktop "$WORK/links/gravemire-desktop"
+(cd "$WORK/cwd" && env -u XDG_DATA_HOME HOME="$WORK/home" STARTED_IN="$WORK/started" ../links/gravemire-desktop) ||
+    fail "the launcher failed when started through a link ($(cat "$WORK/launch.err" 2>/dev/null))"
+expect_started_in "$WORK/home/.local/share/gravemire"
 if launch; then fail "the launcher started the game without HOME or XDG_DATA_HOME"; fi
 grep -q "HOME" "$WORK/launch.err" || fail "without HOME the launcher does not say why"
 : >"$WORK/blocked"

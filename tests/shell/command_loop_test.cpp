@@ -80,7 +80,7 @@ TEST_F(CommandLoop, CloseButtonAsksToSaveBeforeQuitting) {
         EXPECT_EQ(messageHistory()[0], c.lastMessage);
         EXPECT_EQ(messageHistory()[c.saved ? 1 : 0], kQuestion);
         const std::vector<std::string> files =
-            c.saved ? std::vector<std::string>{kLevelSaveFile, kPlayerSaveFile} : std::vector<std::string>{};
+            c.saved ? std::vector<std::string>{kLevelSaveFile, kPlayerSaveFile, kSaveLock} : std::vector<std::string>{};
         EXPECT_EQ(directory.entries(), files);
         EXPECT_EQ(std::memcmp(&before, &player, sizeof(Player)), 0);
         EXPECT_EQ(level.levelNumber, 3);
@@ -94,8 +94,9 @@ TEST_F(CommandLoop, CloseButtonPlaysOnWhenTheSaveFails) {
     keys.pushKeys({std::string(key::Close), "y"});
     EXPECT_EQ(exitCodeOf([] { commandPass(readKey()); }), -1);
     EXPECT_EQ(messageHistory()[0], "Could not save game.");
-    EXPECT_EQ(messageHistory()[1], "Save the game before quitting? (y/n, Esc plays on)");
-    EXPECT_EQ(directory.entries(), std::vector<std::string>{kLevelSaveTemporary});
+    EXPECT_EQ(messageHistory()[1], "Remove grvlvl.dat.tmp to save again.");
+    EXPECT_EQ(messageHistory()[2], "Save the game before quitting? (y/n, Esc plays on)");
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{kLevelSaveTemporary, kSaveLock}));
     keys.pushKeys({"+", "Q"});
     EXPECT_EQ(exitCodeOf(runCommandLoop), 0) << "the game goes on";
     EXPECT_EQ(settings.volume, 130);

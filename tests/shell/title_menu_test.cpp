@@ -1,6 +1,7 @@
 #include "shell/title_menu.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,6 +122,14 @@ TEST_F(StartUp, FailedLoadAtTheMenuReturnsToTheMenu) {
     EXPECT_EQ(screenCell(1, 1).fg, 0xFFFFFFu);
     EXPECT_EQ(screenCell(1, 1).bg, 0x000000u);
 
+    // What stood in the way of the load is told on the next row.
+    resetProgramState();
+    std::filesystem::create_directory(kSaveJournal);
+    keys.pushKeys({" ", "l"});
+    EXPECT_THROW(runGame(1), KeyScriptExhausted);
+    EXPECT_EQ(screenRow(2).substr(0, 33), "Remove grvsave.jnl to save again.");
+    std::filesystem::remove(kSaveJournal);
+
     resetProgramState();
     keys.pushKeys({" ", "l", "x", "", "q"});  // "" is a moment with no key, which ends the drain
     EXPECT_EQ(runGame(1), 0);
@@ -157,7 +166,7 @@ TEST_F(StartUp, TheCloseButtonQuitsAtTheTitleAndTheMenu) {
         EXPECT_EQ(runGame(1), 0);
         EXPECT_EQ(level.levelNumber, 0);
         EXPECT_EQ(keys.pendingKeys(), 1u);
-        EXPECT_TRUE(directory.entries().empty());
+        EXPECT_EQ(directory.entries(), std::vector<std::string>{kSaveLock}) << "no save, only the folder's lock";
     }
 }
 

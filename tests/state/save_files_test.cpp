@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -156,6 +157,13 @@ void changeSize(const char* path, int delta) {
     fs::resize_file(path, static_cast<std::uintmax_t>(static_cast<long long>(fs::file_size(path)) + delta));
 }
 
+// The entries of the folder beside the lock file, which stays once a game has used the folder.
+std::vector<std::string> saveEntries(const ScratchDirectory& directory) {
+    std::vector<std::string> names = directory.entries();
+    std::erase(names, kSaveLock);
+    return names;
+}
+
 class SaveFiles : public GameTest {
 protected:
     ScratchDirectory directory;
@@ -169,7 +177,7 @@ TEST_F(SaveFiles, SavingAndLoadingRestoresEveryByte) {
     EXPECT_EQ(saveGame(), 1);
     EXPECT_EQ(fs::file_size(kLevelSaveFile), 1213844u);
     EXPECT_EQ(fs::file_size(kPlayerSaveFile), 2764u);
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
+    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat", "grvsave.lck"}));
 
     std::memset(static_cast<void*>(&level), 0x11, sizeof(Level));
     std::memset(static_cast<void*>(&player), 0x22, sizeof(Player));
@@ -228,6 +236,11 @@ const BadSave kBadSaves[] = {
     {"player off the map", [] { player.x = 80; }, nothing},
     {"player far off the map", [] { player.y = -100000; }, nothing},
     {"player on the outer ring", [] { player.x = 0; }, nothing},
+    // The rules never put the player off the ground; on a monster is "monster on the player" below.
+    {"player in rock", [] { level.tiles[cellIndex(10, 12)] = TileCode::Wall; }, nothing},
+    {"player in a secret wall", [] { level.tiles[cellIndex(10, 12)] = TileCode::SecretWall; }, nothing},
+    {"player in a closed door", [] { level.tiles[cellIndex(10, 12)] = TileCode::DoorClosedNS; }, nothing},
+    {"player in the other closed door", [] { level.tiles[cellIndex(10, 12)] = TileCode::DoorClosedEW; }, nothing},
     {"up staircase off the map", [] { level.stairsUpY = 80; }, nothing},
     {"down staircase off the map above level 25", [] { level.stairsDownX = -1; }, nothing},
     {"unknown tile code", [] { level.tiles[cellIndex(5, 6)] = 10; }, nothing},
@@ -237,7 +250,6 @@ const BadSave kBadSaves[] = {
     {"monster typeId 3000", [] { monsterSlot(1).typeId = 3000; }, nothing},
     {"monster heading 9", [] { monsterSlot(1).heading = 9; }, nothing},
     {"monster without hit points", [] { monsterSlot(1).maxHitPoints = 0; }, nothing},
-    {"monster above its maximum", [] { monsterSlot(1).hitPoints = 41; }, nothing},
     {"monster target off the map", [] { monsterSlot(2).targetX = 90; }, nothing},
     {"monster in rock", [] { level.tiles[cellIndex(30, 31)] = TileCode::Wall; }, nothing},
     {"monster in a secret wall", [] { level.tiles[cellIndex(30, 31)] = TileCode::SecretWall; }, nothing},
@@ -259,26 +271,6 @@ const BadSave kBadSaves[] = {
     {"monster gear of an unknown category", [] { monsterSlot(4).shield.category = 900; }, nothing},
     {"item name without its zero byte", [] { std::memset(player.armor.name, 'A', sizeof player.armor.name); }, nothing},
     {"player name without its zero byte", [] { std::memset(player.name, 'A', sizeof player.name); }, nothing},
-    // Numbers the rules add up or negate, far beyond any game.
-    {"player strength beyond any game", [] { player.strength = 1 << 30; }, nothing},
-    {"experience at the smallest int", [] { player.experience = kIntMin; }, nothing},
-    {"a combat modifier at the largest int", [] { player.magicDefenseMod = kIntMax; }, nothing},
-    {"a pack item's word beyond any game", [] { player.inventory[0].props[word::supply::healthValue] = kIntMax; },
-     nothing},
-    {"a worn item's type beyond any game", [] { player.rightHand.typeId = kIntMin; }, nothing},
-    {"a floor item's word beyond any game",
-     [] { level.floorItems[cellIndex(20, 20)].props[word::shield::armorClass] = kIntMin; }, nothing},
-    {"a monster weapon's modifier at the smallest int",
-     [] { monsterSlot(1).weapon.props[word::weapon::toHitMod] = kIntMin; }, nothing},
-    {"gear a new monster in an emptied slot would take over",
-     [] {
-         monsterSlot(2).shield = made(ItemCategory::Shield, 803, "Kite Shield", {{word::shield::defenseMod, kIntMax}});
-     },
-     nothing},
-    {"a live monster's strength at the largest int", [] { monsterSlot(1).strength = kIntMax; }, nothing},
-    {"a live monster's scan difficulty beyond any game", [] { monsterSlot(1).scanDifficulty = -(1 << 30); }, nothing},
-    {"trap damage at the largest int", [] { level.traps[cellIndex(43, 40)].damage = kIntMax; }, nothing},
-    {"lock strength at the smallest int", [] { level.doors[cellIndex(41, 40)].lockStrength = kIntMin; }, nothing},
     {"too few cells to teleport to",
      [] {
          player.x = 3;
@@ -380,6 +372,147 @@ TEST_F(SaveFiles, WhatTheGameItselfLeavesIsAccepted) {
     }
 }
 
+namespace {
+
+// A number field of a record, by its byte offset, set to a value.
+template <typename Record>
+void setNumberAt(Record& record, std::size_t offset, std::int32_t value) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&record) + offset, &value, sizeof value);
+}
+
+struct HeldCase {
+    std::string what;
+    std::function<void()> change;
+    bool playOn = false;  // the rules then run on the loaded game too
+};
+
+// The int32 fields that the rules add to or take from, each held at the int32
+// ends by the rules, as runs of byte offsets.
+std::vector<HeldCase> heldNumberCases() {
+    struct Run {
+        const char* record;
+        std::size_t first, end;
+    };
+    const Run kPlayerRuns[] = {
+        {"player", offsetof(Player, strength), offsetof(Player, x)},
+        {"player", offsetof(Player, foundCrown), offsetof(Player, inventory)},
+        {"player", offsetof(Player, defenseMod), sizeof(Player)},
+    };
+    // A live monster's hit points may exceed its maximum but never fall to 0.
+    const Run kMonsterRuns[] = {
+        {"monster", offsetof(Monster, strength), offsetof(Monster, maxHitPoints)},
+        {"monster", offsetof(Monster, experience), offsetof(Monster, weapon)},
+        {"monster", offsetof(Monster, defenseMod), offsetof(Monster, x)},
+        {"monster", offsetof(Monster, magical), sizeof(Monster)},
+    };
+    std::vector<HeldCase> cases;
+    for (const std::int32_t end : {kIntMin, kIntMax}) {
+        const std::string at = end == kIntMin ? " at the smallest int" : " at the largest int";
+        for (const Run& run : kPlayerRuns)
+            for (std::size_t o = run.first; o < run.end; o += 4)
+                cases.push_back({"player offset " + std::to_string(o) + at, [=] { setNumberAt(player, o, end); }});
+        for (const Run& run : kMonsterRuns)
+            for (std::size_t o = run.first; o < run.end; o += 4)
+                cases.push_back(
+                    {"monster offset " + std::to_string(o) + at, [=] { setNumberAt(monsterSlot(1), o, end); }});
+        cases.push_back({"every player number" + at,
+                         [=] {
+                             for (const Run& run : kPlayerRuns)
+                                 for (std::size_t o = run.first; o < run.end; o += 4) setNumberAt(player, o, end);
+                         },
+                         true});
+        cases.push_back({"every number of a live monster" + at,
+                         [=] {
+                             for (const Run& run : kMonsterRuns)
+                                 for (std::size_t o = run.first; o < run.end; o += 4)
+                                     setNumberAt(monsterSlot(1), o, end);
+                         },
+                         true});
+        const auto everyWord = [=](Item& item) {
+            item.typeId = end;
+            for (std::int32_t& w : item.props) w = end;
+        };
+        cases.push_back({"every word of the gear" + at,
+                         [=] {
+                             everyWord(player.inventory[0]);
+                             everyWord(player.rightHand);
+                             everyWord(player.lightSlot);
+                             everyWord(level.floorItems[cellIndex(20, 20)]);
+                             everyWord(monsterSlot(1).weapon);
+                         },
+                         true});
+        cases.push_back({"trap and lock numbers" + at,
+                         [=] {
+                             level.traps[cellIndex(43, 40)].damage = end;
+                             level.traps[cellIndex(43, 40)].difficulty = end;
+                             level.doors[cellIndex(41, 40)].lockStrength = end;
+                         },
+                         true});
+    }
+    cases.push_back({"a monster healed above its maximum", [] { monsterSlot(1).hitPoints = 64; }, true});
+    cases.push_back({"a monster healed to the largest int", [] { monsterSlot(1).hitPoints = kIntMax; }, true});
+    return cases;
+}
+
+// Commands on the loaded game, a monster beside the player, so that the
+// sanitizers see the rules work with the numbers: fights, the sheet, the
+// inventory, the maps, shots, zaps, searches.
+void playOnAfterLoading(HeadlessBackend& keys) {
+    monsterSlot(1).x = player.x + 1;
+    monsterSlot(1).y = player.y;
+    const std::string esc(key::Esc), enter(key::Enter);
+    const std::pair<std::string_view, std::vector<std::string>> commands[] = {
+        {key::Right, {}},
+        {"c", {}},
+        {"d", {}},
+        {key::Right, {}},
+        {"p", {" "}},
+        {"i", {esc}},
+        {"t", {"t", esc}},
+        {"z", {esc}},
+        {"s", {}},
+        {"D", {}},
+        {"b", {std::string(key::Right)}},
+        {"x", {" "}},
+        {"v", {enter, "q", enter}},
+        {key::Down, {}},
+        {key::Up, {}},
+        {key::Right, {}},
+    };
+    for (const auto& [command, then] : commands) {
+        keys.pushKeys(then);
+        try {
+            dispatchCommand(std::string(command));
+        } catch (const ProgramExit&) {
+            return;
+        } catch (const KeyScriptExhausted&) {}
+    }
+}
+
+}  // namespace
+
+// Whatever the rules can leave in a held number is saved, loaded back and saved
+// again byte for byte.
+TEST_F(SaveFiles, EveryNumberTheRulesHoldLoadsAndSavesAgainUnchanged) {
+    const ScratchDirectory inMemory{ScratchDirectory::inMemory()};  // some 300 synced saves
+    for (const HeldCase& c : heldNumberCases()) {
+        SCOPED_TRACE(c.what);
+        resetRecords();
+        buildGame();
+        c.change();
+        const GameImage saved;
+        ASSERT_EQ(saveGame(), 1);
+        const std::vector<char> levelFile = fileBytes(kLevelSaveFile), playerFile = fileBytes(kPlayerSaveFile);
+        playOn();
+        ASSERT_EQ(loadGame(), 1);
+        EXPECT_TRUE(saved.isRunning());
+        ASSERT_EQ(saveGame(), 1);
+        EXPECT_EQ(fileBytes(kLevelSaveFile), levelFile);
+        EXPECT_EQ(fileBytes(kPlayerSaveFile), playerFile);
+        if (c.playOn) playOnAfterLoading(keys);
+    }
+}
+
 TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
     buildGame();
     saveGame();
@@ -387,7 +520,7 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheOldSave) {
     playOn();
     fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
     EXPECT_EQ(saveGame(), 0);
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp", "grvply.dat"}));
+    EXPECT_EQ(saveEntries(directory), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp", "grvply.dat"}));
     EXPECT_EQ(loadGame(), 1);
     EXPECT_TRUE(old.isRunning());
 }
@@ -396,7 +529,7 @@ TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     buildGame();
     fs::create_directories(fs::path(kLevelSaveFile) / "in the way");
     EXPECT_EQ(saveGame(), 0);
-    EXPECT_EQ(directory.entries(), std::vector<std::string>{"grvlvl.dat"});
+    EXPECT_EQ(saveEntries(directory), std::vector<std::string>{"grvlvl.dat"});
 
     // The level file moves first; when the player file then cannot, the old level comes back.
     fs::remove_all(kLevelSaveFile);
@@ -407,7 +540,7 @@ TEST_F(SaveFiles, ARefusedRenameLeavesNoHalfPair) {
     playOn();
     EXPECT_EQ(saveGame(), 0);
     EXPECT_EQ(fileBytes(kLevelSaveFile), oldLevel);
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
+    EXPECT_EQ(saveEntries(directory), (std::vector<std::string>{"grvlvl.dat", "grvply.dat"}));
 }
 
 TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
@@ -435,7 +568,8 @@ TEST_F(SaveFiles, SaveAndLoadKeysDuringPlay) {
     fs::create_directories(fs::path(kLevelSaveTemporary) / "in the way");
     dispatchCommand("W");
     EXPECT_EQ(messageHistory()[0], "Could not save game.");
-    EXPECT_EQ(directory.entries(), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp"}));
+    EXPECT_EQ(messageHistory()[1], "Remove grvlvl.dat.tmp to save again.");
+    EXPECT_EQ(saveEntries(directory), (std::vector<std::string>{"grvlvl.dat", "grvlvl.dat.tmp"}));
 }
 
 namespace {
@@ -448,6 +582,7 @@ struct CallLog {
     int error = EIO;                 // what a failing call fails with
     bool noHardLinks = false;        // every link fails as on a file system without them
     int killAt = -1;                 // the process is killed (kill -9) instead of making this call
+    std::string killCall;            // ... or instead of the first call of this text
 };
 CallLog callLog;
 
@@ -471,7 +606,7 @@ CallLog killedAt(int at) {
 int loggingGate(std::string_view call, std::string_view path) {
     const int index = static_cast<int>(callLog.calls.size());
     callLog.calls.push_back(std::string(call) + " " + std::string(path));
-    if (index == callLog.killAt) ::raise(SIGKILL);
+    if (index == callLog.killAt || callLog.calls.back() == callLog.killCall) ::raise(SIGKILL);
     if (index == callLog.failAt || callLog.calls.back() == callLog.failCall) return callLog.error;
     return callLog.noHardLinks && call == "link" ? EXDEV : 0;
 }
@@ -577,6 +712,8 @@ protected:
         const std::vector<std::string> calls = callLog.calls;
         commit = static_cast<int>(std::find(calls.begin(), calls.end(), "unlink grvsave.jnl") - calls.begin());
         EXPECT_LT(commit, static_cast<int>(calls.size()));
+        bothInPlace = static_cast<int>(std::find(calls.begin(), calls.end(), "rename grvply.dat.tmp") - calls.begin());
+        EXPECT_LT(bothInPlace, commit);
         return calls;
     }
     // What the next load finds: the new game, the old one, or (with no old pair) none.
@@ -584,17 +721,19 @@ protected:
         resetRecords();
         if (!newPair && !withOldPair) {
             EXPECT_EQ(loadGame(), 0);
-            EXPECT_TRUE(directory.entries().empty());
+            EXPECT_TRUE(saveEntries(directory).empty());
             return;
         }
         EXPECT_EQ(loadGame(), 1);
         EXPECT_TRUE((newPair ? newGame : oldGame)->isRunning()) << (newPair ? "the new pair" : "the old pair");
-        EXPECT_EQ(directory.entries(), kThePair) << "no helper file is left";
+        EXPECT_EQ(saveEntries(directory), kThePair) << "no helper file is left";
     }
 
     ScratchDirectory directory{ScratchDirectory::inMemory()};
     std::unique_ptr<GameImage> oldGame, newGame;
     int commit = 0;
+    // A first save whose new pair is wholly in place stands: no pair is there to go back to.
+    int bothInPlace = 0;
 };
 
 }  // namespace
@@ -628,13 +767,14 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
             startSave(withOldPair);
             ASSERT_TRUE(killedInChild(at, saveGame));
             const DirectorySnapshot cut;
-            const bool committed = at > commit;
+            const bool committed = at > commit || (!withOldPair && at > bothInPlace);
             // The load that recovers is itself killed at each step of the recovery
             // in turn, once for every different state a kill can leave.
             if (recovered.insert(fingerprint()).second) {
                 gated({}, loadGame);
-                const auto firstRead = std::find(callLog.calls.begin(), callLog.calls.end(), "open grvlvl.dat");
-                const int recoveryCalls = static_cast<int>(firstRead - callLog.calls.begin());
+                // Recovery reads the pair too, to judge it; the load's own read is the last.
+                const auto lastRead = std::find(callLog.calls.rbegin(), callLog.calls.rend(), "open grvlvl.dat");
+                const int recoveryCalls = static_cast<int>(callLog.calls.rend() - lastRead) - 1;
                 for (int recoveryAt = 0; recoveryAt < recoveryCalls; ++recoveryAt) {
                     SCOPED_TRACE(::testing::Message() << "recovery killed before its call " << recoveryAt);
                     cut.putBack();
@@ -653,7 +793,7 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
             resetRecords();
             EXPECT_EQ(loadGame(), 1);
             EXPECT_TRUE(third.isRunning());
-            EXPECT_EQ(directory.entries(), kThePair);
+            EXPECT_EQ(saveEntries(directory), kThePair);
         }
         EXPECT_GE(recovered.size(), 10u) << "every stage of the save leaves its own state";
     }
@@ -688,6 +828,17 @@ TEST_F(CutShortSaves, ADirectoryThatCannotBeSyncedStillSaves) {
             EXPECT_NE(std::find(callLog.calls.begin(), callLog.calls.end(), "fsync ."), callLog.calls.end());
             expectLoaded(c.saves, withOldPair);
         }
+    }
+}
+
+// A folder that may be written but not listed (mode 333) cannot be opened to sync.
+TEST_F(CutShortSaves, AFolderThatCannotBeOpenedForReadingStillSaves) {
+    for (const bool withOldPair : {true, false}) {
+        SCOPED_TRACE(withOldPair ? "over an old pair" : "first save");
+        startSave(withOldPair);
+        EXPECT_EQ(gated(failingEvery("open .", EACCES), saveGame), 1);
+        EXPECT_NE(std::find(callLog.calls.begin(), callLog.calls.end(), "open ."), callLog.calls.end());
+        expectLoaded(true, withOldPair);
     }
 }
 
@@ -755,7 +906,7 @@ TEST_F(SaveFiles, TheCommitHookRunsAfterTheCommitAndDecidesWhatIsReported) {
     buildGame();
     dispatchCommand("W");
     EXPECT_EQ(messageHistory()[0], "Game saved.");
-    EXPECT_EQ(hookSaw, (std::vector<std::vector<std::string>>{{"grvlvl.dat", "grvply.dat"}}));
+    EXPECT_EQ(hookSaw, (std::vector<std::vector<std::string>>{{"grvlvl.dat", "grvply.dat", "grvsave.lck"}}));
 
     hookSucceeds = false;
     playOn();
@@ -768,4 +919,221 @@ TEST_F(SaveFiles, TheCommitHookRunsAfterTheCommitAndDecidesWhatIsReported) {
     dispatchCommand("W");
     EXPECT_EQ(messageHistory()[0], "Could not save game.");
     EXPECT_EQ(hookSaw.size(), 2u);
+}
+
+namespace {
+
+// What a player's folder may hold besides a good pair: files copied in, a save
+// of another game cut short, links and folders at the helper names.
+class PlantedLeftovers : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        std::ofstream(outside.path() / "precious.dat") << "not a save file";
+        buildGame();
+        oldGame = std::make_unique<GameImage>();
+        playOn();
+        newGame = std::make_unique<GameImage>();
+    }
+    // The old pair saved, then a save of the new game killed at its commit: the
+    // new pair in place, the old one as backups, the journal naming both.
+    void saveCutAtTheCommit() { saveCutAtTheCommit(*oldGame, *newGame); }
+    void saveCutAtTheCommit(const GameImage& from, const GameImage& to) {
+        from.restore();
+        ASSERT_EQ(saveGame(), 1);
+        to.restore();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CallLog cut;
+            cut.killCall = "unlink grvsave.jnl";
+            gated(cut, saveGame);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(kSaveJournal));
+    }
+    // The journal of a save of two other games cut short in another folder.
+    std::vector<char> journalOfAnotherGame() {
+        const ScratchDirectory elsewhere;
+        buildGame();
+        player.coins = 1111;
+        const GameImage other;
+        player.coins = 2222;
+        const GameImage otherNew;
+        saveCutAtTheCommit(other, otherNew);
+        return fileBytes(kSaveJournal);
+    }
+    // Loads one of the two whole games, never a mixture; false when none loads.
+    ::testing::AssertionResult loadsAGoodPair() {
+        resetRecords();
+        if (loadGame() != 1) return ::testing::AssertionFailure() << "no pair loads: " << saveFolderNote();
+        if (!oldGame->isRunning() && !newGame->isRunning()) return ::testing::AssertionFailure() << "a mixed pair";
+        return ::testing::AssertionSuccess();
+    }
+    std::string outsideListing() const {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(outside.path()))
+            text += entry.path().filename().string() + " " + std::to_string(fileBytes(entry.path().c_str()).size());
+        return text + std::string(fileBytes((outside.path() / "precious.dat").c_str()).data(), 15);
+    }
+
+    ScratchDirectory outside{ScratchDirectory::inMemory(), "gravemire-outside"};
+    ScratchDirectory folder{ScratchDirectory::inMemory()};
+    std::unique_ptr<GameImage> oldGame, newGame;
+    std::vector<char> foreignJournal;
+};
+
+void writeText(const char* path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+}  // namespace
+
+// A journal or backups that recovery cannot prove change nothing: they are set
+// aside under a name that says why, and a pair that loads still loads.
+TEST_F(PlantedLeftovers, ContentsThatCannotBeProvedChangeNothing) {
+    const std::string precious = (outside.path() / "precious.dat").string();
+    struct Plant {
+        const char* what;
+        bool cutSave;  // over a save cut at its commit, or over a good pair alone
+        std::function<void()> plant;
+        const char* setAside;  // the journal's name afterwards, or nullptr
+    };
+    const Plant plants[] = {
+        {"journal 00", false, [] { writeText(kSaveJournal, "00"); }, "grvsave.jnl.unreadable"},
+        {"journal 01", false, [] { writeText(kSaveJournal, "01"); }, "grvsave.jnl.unreadable"},
+        {"journal 10", false, [] { writeText(kSaveJournal, "10"); }, "grvsave.jnl.unreadable"},
+        {"journal 0x", false, [] { writeText(kSaveJournal, "0x"); }, "grvsave.jnl.unreadable"},
+        {"empty journal", false, [] { writeText(kSaveJournal, ""); }, "grvsave.jnl.unreadable"},
+        {"journal 11 over garbage backups", false,
+         [] {
+             writeText(kSaveJournal, "11");
+             writeRandomBytes(kLevelSaveBackup, sizeof(Level), 3);
+             writeRandomBytes(kPlayerSaveBackup, sizeof(Player), 4);
+         },
+         "grvsave.jnl.unreadable"},
+        {"journal 11 and a backup of another game", false,
+         [] {
+             writeText(kSaveJournal, "11");
+             fs::copy_file(kPlayerSaveFile, kLevelSaveBackup);
+         },
+         "grvsave.jnl.unreadable"},
+        {"a real journal with one byte changed", true,
+         [] {
+             std::vector<char> text = fileBytes(kSaveJournal);
+             text[40] ^= 1;
+             std::ofstream(kSaveJournal, std::ios::binary)
+                 .write(text.data(), static_cast<std::streamsize>(text.size()));
+         },
+         "grvsave.jnl.unreadable"},
+        {"a real journal a byte long", true, [] { std::ofstream(kSaveJournal, std::ios::app) << '\n'; },
+         "grvsave.jnl.unreadable"},
+        {"a real journal with its backups missing", true,
+         [] {
+             fs::remove(kLevelSaveBackup);
+             fs::remove(kPlayerSaveBackup);
+         },
+         nullptr},
+        {"a real journal with garbage backups", true,
+         [] {
+             writeRandomBytes(kLevelSaveBackup, sizeof(Level), 5);
+             writeRandomBytes(kPlayerSaveBackup, sizeof(Player), 6);
+         },
+         "grvlvl.dat.old.unmatched"},
+        {"a real journal with the old pair in place and a garbage backup", true,
+         [] {
+             fs::copy_file(kLevelSaveBackup, kLevelSaveFile, fs::copy_options::overwrite_existing);
+             fs::copy_file(kPlayerSaveBackup, kPlayerSaveFile, fs::copy_options::overwrite_existing);
+             writeRandomBytes(kLevelSaveBackup, sizeof(Level), 7);
+         },
+         "grvlvl.dat.old.unmatched"},
+        {"a real journal of another game", false,
+         [&] { writeText(kSaveJournal, std::string_view(foreignJournal.data(), foreignJournal.size())); },
+         "grvsave.jnl.unmatched"},
+        {"garbage under every helper name, no journal", false,
+         [] {
+             for (const char* name : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup,
+                                      kSaveJournalTemporary})
+                 writeText(name, "garbage");
+         },
+         nullptr},
+    };
+    const std::string before = outsideListing();
+    for (const Plant& p : plants) {
+        for (const bool thenSave : {false, true}) {
+            if (foreignJournal.empty()) foreignJournal = journalOfAnotherGame();
+            SCOPED_TRACE(::testing::Message() << p.what << (thenSave ? ", then a save" : ", then a load"));
+            removeAllFiles();
+            if (p.cutSave) {
+                saveCutAtTheCommit();
+            } else {
+                oldGame->restore();
+                ASSERT_EQ(saveGame(), 1);
+            }
+            p.plant();
+            if (thenSave) {
+                newGame->restore();
+                player.coins = 99;
+                const GameImage third;
+                EXPECT_EQ(saveGame(), 1) << saveFolderNote();
+                resetRecords();
+                EXPECT_EQ(loadGame(), 1);
+                EXPECT_TRUE(third.isRunning());
+            } else {
+                EXPECT_TRUE(loadsAGoodPair());
+                if (p.setAside != nullptr) {
+                    EXPECT_FALSE(saveFolderNote().empty()) << "set aside and told";
+                }
+            }
+            if (p.setAside != nullptr) {
+                EXPECT_TRUE(fs::is_regular_file(p.setAside)) << "kept";
+            }
+            EXPECT_FALSE(fs::exists(kSaveJournal));
+        }
+    }
+    EXPECT_EQ(outsideListing(), before);
+    (void)precious;
+}
+
+// A folder, a pipe or a link at a helper name is never followed, read or moved
+// over the pair: the save names it, and the good pair still loads.
+TEST_F(PlantedLeftovers, WhatIsNotAFileAtAHelperNameBlocksOnlySaving) {
+    const fs::path precious = outside.path() / "precious.dat";
+    const std::pair<const char*, std::function<void(const char*)>> kinds[] = {
+        {"a folder", [](const char* name) { fs::create_directory(name); }},
+        {"a folder with a file in it",
+         [](const char* name) {
+             fs::create_directory(name);
+             writeText((fs::path(name) / "inside").c_str(), "x");
+         }},
+        {"a pipe", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0600), 0); }},
+        {"a link out of the folder", [&](const char* name) { fs::create_symlink(precious, name); }},
+        {"a link to the level file", [](const char* name) { fs::create_symlink(kLevelSaveFile, name); }},
+        {"a link to a folder outside", [&](const char* name) { fs::create_symlink(outside.path(), name); }},
+        {"a dangling link", [](const char* name) { fs::create_symlink("nowhere", name); }},
+        {"a link to itself", [](const char* name) { fs::create_symlink(name, name); }},
+        {"a link to /dev/zero", [](const char* name) { fs::create_symlink("/dev/zero", name); }},
+    };
+    const std::string before = outsideListing();
+    for (const char* name : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup,
+                             kSaveJournal, kSaveJournalTemporary, kSaveLock}) {
+        for (const auto& [kind, plant] : kinds) {
+            SCOPED_TRACE(::testing::Message() << kind << " at " << name);
+            removeAllFiles();
+            oldGame->restore();
+            ASSERT_EQ(saveGame(), 1);
+            if (std::string_view(name) == kSaveLock) fs::remove(kSaveLock);
+            plant(name);
+            EXPECT_TRUE(loadsAGoodPair());
+            newGame->restore();
+            EXPECT_EQ(saveGame(), 0);
+            EXPECT_EQ(saveFolderNote(), "Remove " + std::string(name) + " to save again.");
+            EXPECT_TRUE(loadsAGoodPair());
+            EXPECT_TRUE(oldGame->isRunning());
+            fs::remove_all(name);
+            newGame->restore();
+            EXPECT_EQ(saveGame(), 1) << "once it is removed, the game saves again";
+        }
+    }
+    EXPECT_EQ(outsideListing(), before);
 }

@@ -46,7 +46,8 @@ TEST_F(GameInvariants, EveryBreakIsNamed) {
         {"monster in a closed door", [] { level.tiles[cellIndex(21, 20)] = TileCode::DoorClosedEW; }},
         {"monster on the player", [] { monsterSlot(1).x = monsterSlot(1).y = 10; }},
         {"two monsters on a cell", [] { monsterSlot(2).x = 20; }},
-        {"monster above its maximum", [] { monsterSlot(1).hitPoints = 11; }},
+        {"player in rock", [] { level.tiles[cellIndex(10, 10)] = TileCode::Wall; }},
+        {"player in a closed door", [] { level.tiles[cellIndex(10, 10)] = TileCode::DoorClosedNS; }},
     };
     EXPECT_EQ(brokenInvariant(), "");
     for (const Break& b : breaks) {
@@ -59,6 +60,7 @@ TEST_F(GameInvariants, EveryBreakIsNamed) {
 
 TEST_F(GameInvariants, WhatTheGameAllowsHolds) {
     player.hitPoints = player.maxHitPoints + 5;  // after a fall of the maximum
+    monsterSlot(1).hitPoints = 64;               // healed by a blow of negative damage
     level.tiles[cellIndex(20, 20)] = TileCode::DoorOpenNS;
     level.tiles[cellIndex(21, 20)] = TileCode::Water;
     monsterSlot(3).typeId = 0;  // an emptied slot keeps its old place

@@ -1,5 +1,7 @@
 #include "tools/key_script.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "tools/scratch_directory.h"
 
 TEST(KeyScript, NamedKeysCharactersTextAndRepeats) {
     const KeyScript s =
@@ -54,6 +58,7 @@ struct RunResult {
 };
 
 RunResult runRunner(const std::string& args) {
+    const ScratchDirectory folder;  // the runner takes the lock of the folder it plays in
     const std::string command = std::string(GRAVEMIRE_RUNNER) + " " + args + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string out;
@@ -80,6 +85,12 @@ TEST(ScriptedRunner, RefusesBadArguments) {
     EXPECT_EQ(runRunner("--seed x --script Q").status, 2);
     EXPECT_EQ(runRunner("--seed 1 --script 'Nope'").status, 2);
     EXPECT_EQ(runRunner("--seed 1 --keys /nonexistent/keys.txt").status, 2);
+    // Only a regular file is a key script: a folder or a pipe would run as an empty one, or never.
+    EXPECT_EQ(runRunner("--seed 1 --keys /").status, 2);
+    const ScratchDirectory folder;
+    const std::string pipe = (folder.path() / "keys.fifo").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(runRunner("--seed 1 --keys " + pipe).status, 2);
 }
 
 TEST(ScriptedRunner, UsedUpScriptEndsCleanly) { EXPECT_EQ(runRunner("--seed 3 --script 'S'").status, 0); }

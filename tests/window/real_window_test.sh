@@ -28,6 +28,8 @@ for program in "$GAME" "$RUNNER"; do
     fi
 done
 SHOT_DIR=${GRAVEMIRE_SHOT_DIR:-$(dirname -- "$GAME")}
+# A sanitizer build of the game leaks nothing of its own, but libdbus does (see the file).
+export LSAN_OPTIONS="suppressions=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")/libdbus-leak.supp")${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gravemire-window.XXXXXX") || exit 1
 # shellcheck source=SCRIPTDIR/x_session.sh

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <utility>
 
@@ -71,7 +72,11 @@ Page& overwrittenWorkPage() {
     return buffer(s.work);
 }
 
-void fillPixels(Page& p, std::uint32_t color) { p.pixels.fill(color); }
+void fillPixels(Page& p, std::uint32_t color) {
+    // wmemset stores 32-bit words with the library's vector code.
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(p.pixels.data()), static_cast<wchar_t>(color), p.pixels.size());
+}
 
 void touch() {
     if (screen().work == screen().visible) screen().dirty = true;
@@ -140,15 +145,21 @@ const std::array<PixelRow, 256>& rowMasks() {
     return masks;
 }
 
-void drawGlyph(Page& p, int row, int column, std::uint8_t glyph, std::uint32_t fg, std::uint32_t bg) {
-    p.cells[static_cast<std::size_t>((row - 1) * kTextColumns + (column - 1))] = {glyph, fg, bg};
+// Draws a run of glyphs on one text row.
+void drawGlyphRun(Page& p, int row, int column, std::string_view glyphs, std::uint32_t fg, std::uint32_t bg) {
+    TextCell* cell = p.cells.data() + (row - 1) * kTextColumns + (column - 1);
+    for (const char ch : glyphs) *cell++ = {static_cast<std::uint8_t>(ch), fg, bg};
     const std::array<PixelRow, 256>& masks = rowMasks();
     const PixelRow background = PixelRow{} + bg, difference = PixelRow{} + (fg ^ bg);
-    const GlyphRows& rows = fontGlyph(glyph);
-    std::uint32_t* line = p.pixels.data() + (row - 1) * 8 * kPageWidth + (column - 1) * 8;
-    for (std::size_t r = 0; r < 8; ++r, line += kPageWidth) {
-        const PixelRow pixels = (difference & masks[rows[r]]) ^ background;
-        std::memcpy(line, &pixels, sizeof pixels);
+    std::uint32_t* origin = p.pixels.data() + (row - 1) * 8 * kPageWidth + (column - 1) * 8;
+    for (const char ch : glyphs) {
+        const GlyphRows& rows = fontGlyph(static_cast<std::uint8_t>(ch));
+        std::uint32_t* line = origin;
+        for (std::size_t r = 0; r < 8; ++r, line += kPageWidth) {
+            const PixelRow pixels = (difference & masks[rows[r]]) ^ background;
+            std::memcpy(line, &pixels, sizeof pixels);
+        }
+        origin += 8;
     }
 }
 
@@ -198,20 +209,30 @@ int cursorColumn() { return screen().column; }
 void print(std::string_view text) {
     ScreenState& s = screen();
     Page& p = workPage();
-    for (const char ch : text) {
-        if (ch == '\n') {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\n') {
             ++s.row;
             s.column = 1;
+            ++i;
             continue;
         }
         if (s.column > kTextColumns) {
             ++s.row;
             s.column = 1;
         }
-        if (s.row >= 1 && s.row <= kTextRows && s.column >= 1) {
-            drawGlyph(p, s.row, s.column, static_cast<std::uint8_t>(ch), s.fg, s.bg);
+        // The longest run that stays on this row and holds no line end.
+        const std::size_t room = static_cast<std::size_t>(kTextColumns - std::max(s.column, 1) + 1);
+        std::size_t end = std::min(text.find('\n', i), text.size());
+        std::size_t start = i;
+        if (s.column < 1) start += std::min<std::size_t>(static_cast<std::size_t>(1 - s.column), end - i);
+        end = std::min(end, start + room);
+        const int firstColumn = s.column + static_cast<int>(start - i);
+        if (s.row >= 1 && s.row <= kTextRows && start < end) {
+            drawGlyphRun(p, s.row, firstColumn, text.substr(start, end - start), s.fg, s.bg);
         }
-        ++s.column;
+        s.column += static_cast<int>(end - i);
+        i = end;
     }
     touch();
 }

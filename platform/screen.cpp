@@ -126,15 +126,21 @@ void fillCells(Page& p, const TextCell& cell) {
     p.pixelDrawn.fill(false);
 }
 
-// Makes one page show what the other shows. Where neither has pixels drawn
-// one by one, the cells are enough: the pixels follow from them when wanted.
+// Makes one page show what the other shows. The cells are enough where
+// neither page has pixels drawn one by one: the pixels follow from them.
 void copyContents(const Page& from, Page& to) {
     to.cells = from.cells;
-    for (std::size_t row = 0; row < kTextRows; ++row) {
-        if (!from.pixelDrawn[row] && !to.pixelDrawn[row]) continue;
-        const std::size_t pixels = row * 8 * kPageWidth, cells = row * kTextColumns;
-        std::copy_n(from.pixels.begin() + pixels, 8 * kPageWidth, to.pixels.begin() + pixels);
-        std::copy_n(from.painted.begin() + cells, kTextColumns, to.painted.begin() + cells);
+    for (int row = 0; row < kTextRows; ++row) {
+        if (!from.pixelDrawn[static_cast<std::size_t>(row)] && !to.pixelDrawn[static_cast<std::size_t>(row)]) continue;
+        for (int column = 0; column < kTextColumns; ++column) {
+            const std::size_t i = cellIndex(row, column);
+            if (!sameCell(from.painted[i], kDrawnPixels) && !sameCell(to.painted[i], kDrawnPixels)) continue;
+            to.painted[i] = from.painted[i];
+            for (int y = row * 8; y < row * 8 + 8; ++y) {
+                const auto at = static_cast<std::size_t>(y * kPageWidth + column * 8);
+                std::copy_n(from.pixels.begin() + at, 8, to.pixels.begin() + at);
+            }
+        }
     }
     to.pixelDrawn = from.pixelDrawn;
 }

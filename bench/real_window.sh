@@ -1,27 +1,52 @@
 #!/usr/bin/env bash
-# What the game costs in a real window: it starts the game under its own Xvfb,
-# walks a few hundred steps with xdotool and prints, at window scale 1 and 2,
-# the game's CPU per move (from its own CPU time), presents per move, idle CPU
-# at the title, the menu and in a game, time from start to the mapped window
-# and peak RSS. A benchmark to read, not a test: it fails only when it cannot
-# measure.
+# What the game costs in a real window: it starts the game under its own Xvfb
+# and, at window scale 1 and 2, measures two walks of a few hundred steps sent
+# with xdotool: a quiet walk on level 1, and a fight on level 20 where the
+# monsters close in on a hero who cannot die (the cheat keys take the hero down,
+# a saved game gets ten million hit points and is loaded back). It prints the
+# game's CPU per move (from its own CPU time), presents and window pixels per
+# move, idle CPU at the title, the menu and in a game, time from start to the
+# mapped window and peak RSS. A benchmark to read, not a test: it fails only
+# when it cannot measure.
 #
-#   bash bench/real_window.sh [path/to/gravemire] [moves]
+#   bash bench/real_window.sh [--runs N] [--moves N] [GAME...]
 #
-# Targets: CPU per move at most 1 ms at scale 1 and 2 ms at scale 2, idle 0.0 %,
-# peak RSS at most 40 MB. Presents are counted by a small LD_PRELOAD shim around
-# SDL's present calls (bench/real_window/present_counter.cpp), built here.
+# GAME defaults to build/gravemire. With several games the runs take turns
+# (run 1 of each game, then run 2 of each, ...), so all see the same load, and
+# each figure is the median of the runs with the lowest and highest run beside
+# it; --runs defaults to 5, --moves to 300.
+#
+# Targets: CPU per move at most 0.4 ms at scale 1 and 2 on the walk and at most
+# 0.6 ms in the fight, idle 0.0 %, peak RSS at most 25 MB. Presents are counted
+# by a small LD_PRELOAD shim around SDL's present calls
+# (bench/real_window/present_counter.cpp), built here.
 
 set -u -o pipefail
 cd "$(dirname "$0")/.."
 
-GAME=$(realpath -- "${1:-build/gravemire}") || exit 2
-MOVES=${2:-300}
+RUNS=5
+MOVES=300
+GAMES=()
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --runs) RUNS=$2; shift 2 ;;
+    --moves) MOVES=$2; shift 2 ;;
+    *) GAMES+=("$(realpath -- "$1")"); shift ;;
+    esac
+done
+[[ ${#GAMES[@]} -gt 0 ]] || GAMES=("$(realpath -- build/gravemire)")
+[[ $RUNS =~ ^[1-9][0-9]*$ && $MOVES =~ ^[1-9][0-9]*$ ]] || { echo "--runs and --moves take a whole number" >&2; exit 2; }
 readonly IDLE_SECONDS=5
+# The fight: the depth the cheat keys take the hero to, and the hero's hit
+# points there (far more than the monsters take in a walk, within what a save may hold).
+readonly FIGHT_LEVEL=20
+readonly FIGHT_HIT_POINTS=10000000
 # The time the game's clocks read at its start, so every run seeds the same level
 # (one whose hero lives through the walk).
 readonly GAME_CLOCK=${GAME_CLOCK:-2}
-[[ -x $GAME ]] || { echo "no game at $GAME: build it first (cmake --build build)" >&2; exit 2; }
+for GAME in "${GAMES[@]}"; do
+    [[ -x $GAME ]] || { echo "no game at $GAME: build it first (cmake --build build)" >&2; exit 2; }
+done
 for tool in Xvfb xdotool xwininfo xdpyinfo c++ pkg-config; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run bash tools/setup-debian.sh" >&2; exit 2; }
 done
@@ -101,8 +126,39 @@ choose_walk() {
     echo "Right Left"
 }
 
+# Sends MOVES keys, alternating the pair of a walk, and records what they cost
+# under NAME: the game's CPU, presents and window pixels per move, the X server's CPU.
+timed_walk() {
+    local name=$1 dir=$2 back=$3 keys=() i
+    for ((i = 0; i < MOVES; i += 2)); do keys+=("$dir" "$back"); done
+    keys=("${keys[@]:0:$MOVES}")
+    local cpu0 cpu1 p0 p1 px0 px1 x0 x1
+    cpu0=$(cpu_ns); p0=$(presents); px0=$(pixels); x0=$(cpu_ns "$XVFB_PID")
+    send "${keys[@]}"
+    settle
+    cpu1=$(cpu_ns); p1=$(presents); px1=$(pixels); x1=$(cpu_ns "$XVFB_PID")
+    [[ $(awk '{print $3}' "/proc/$GAME_PID/stat" 2>/dev/null) =~ ^[RSD]$ ]] || { wait "$GAME_PID"; die "the game ended during the $name (status $?)"; }
+    record "$name cpu" "$(awk -v c=$((cpu1 - cpu0)) -v n="$MOVES" 'BEGIN {printf "%.3f", c / n / 1e6}')"
+    record "$name presents" "$(awk -v p=$((p1 - p0)) -v n="$MOVES" 'BEGIN {printf "%.2f", p / n}')"
+    record "$name pixels" "$(awk -v p=$((px1 - px0)) -v n="$MOVES" 'BEGIN {printf "%.0f", p / n}')"
+    record "$name xcpu" "$(awk -v c=$((x1 - x0)) -v n="$MOVES" 'BEGIN {printf "%.3f", c / n / 1e6}')"
+    WALKED="$dir/$back"
+}
+
+# One figure of this run: game, scale, what, value.
+record() { echo "$GAME_INDEX $SCALE $1 $2" >>"$WORK/figures"; }
+
+# The hero's hit points in the saved game.
+saved_hit_points() { od -An -t d4 -j 56 -N 4 "$WORK/game/grvply.dat" | tr -d ' '; }
+
+# Little-endian bytes of a 32-bit number, as printf escapes.
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+
 measure() {
-    local scale=$1 screen=$2
+    local game=$1 scale=$2 screen=$3
+    GAME=${GAMES[$game]}
+    GAME_INDEX=$game
+    SCALE=$scale
     start_x "$screen"
     mkdir -p "$WORK/game"
     rm -f -- "$WORK/game"/*.dat "$WORK/counts"
@@ -123,53 +179,101 @@ measure() {
     done
     mapped=$(now_ns)
     xdotool windowfocus --sync "$WIN" 2>/dev/null
-    local size
-    size=$(window_geometry)
+    record window "$(window_geometry)"
+    record mapped $(((mapped - started) / 1000000))
 
-    local idle_title idle_menu idle_game
-    idle_title=$(idle_percent)
+    record "idle title" "$(idle_percent)"
     send space
-    idle_menu=$(idle_percent)
+    record "idle menu" "$(idle_percent)"
     send n Return
     sleep 0.5
     xdotool type --window "$WIN" --delay 30 Hero 2>/dev/null
     send Return
-    idle_game=$(idle_percent)
+    record "idle game" "$(idle_percent)"
 
-    local walk dir back keys=() i
-    walk=$(choose_walk)
-    read -r dir back <<<"$walk"
-    for ((i = 0; i < MOVES; i += 2)); do keys+=("$dir" "$back"); done
-    keys=("${keys[@]:0:$MOVES}")
+    local dir back
+    read -r dir back <<<"$(choose_walk)"
+    timed_walk walk "$dir" "$back"
+    record "walk keys" "$WALKED"
 
-    local cpu0 cpu1 p0 p1 px0 px1 x0 x1
-    cpu0=$(cpu_ns); p0=$(presents); px0=$(pixels); x0=$(cpu_ns "$XVFB_PID")
-    send "${keys[@]}"
+    # The fight: cheat mode through the improvement prompt's code word, down to
+    # the fight's level, then the saved hero made unkillable and loaded back.
+    send v
+    sleep 0.3
+    xdotool type --window "$WIN" --delay 30 zorbleplunk 2>/dev/null
+    send Return Q Return
+    local i
+    for ((i = 1; i < FIGHT_LEVEL; ++i)); do send 1; done
+    send W
     settle
-    cpu1=$(cpu_ns); p1=$(presents); px1=$(pixels); x1=$(cpu_ns "$XVFB_PID")
-    [[ $(awk '{print $3}' "/proc/$GAME_PID/stat" 2>/dev/null) =~ ^[RSD]$ ]] || { wait "$GAME_PID"; die "the game ended during the walk (status $?)"; }
-    local rss
-    rss=$(awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status")
+    [[ -s $WORK/game/grvply.dat ]] || die "the game saved nothing"
+    # shellcheck disable=SC2059
+    printf "$(le32 "$FIGHT_HIT_POINTS")$(le32 "$FIGHT_HIT_POINTS")" |
+        dd of="$WORK/game/grvply.dat" bs=1 seek=52 conv=notrunc status=none || die "cannot alter the saved hero"
+    send R
+    settle
+    [[ $(saved_hit_points) == "$FIGHT_HIT_POINTS" ]] || die "the altered hero did not save"
+    read -r dir back <<<"$(choose_walk)"
+    timed_walk fight "$dir" "$back"
+    record "fight keys" "$WALKED"
+    send W
+    settle
+    local left
+    left=$(saved_hit_points)
+    [[ $left -lt $FIGHT_HIT_POINTS ]] || die "no monster struck the hero in the fight"
+    record "fight damage" $((FIGHT_HIT_POINTS - left))
+
+    record rss "$(awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status")"
     # The window closes while F12 is still being released: no error to report.
     xdotool key --window "$WIN" F12 2>/dev/null
     sleep 0.3
     stop_game
-
-    printf 'scale %s: a %s window on a %s screen, walking %s/%s\n' "$scale" "$size" "$screen" "$dir" "$back"
-    awk -v c=$((cpu1 - cpu0)) -v n="$MOVES" -v p=$((p1 - p0)) -v px=$((px1 - px0)) -v x=$((x1 - x0)) \
-        -v w=$(((mapped - started) / 1000000)) -v it="$idle_title" -v im="$idle_menu" -v ig="$idle_game" \
-        -v rss="$rss" -v target="$scale" 'BEGIN {
-        printf "  CPU per move          %7.3f ms   (target at most %d ms)\n", c / n / 1e6, target
-        printf "  presents per move     %7.2f\n", p / n
-        printf "  window pixels / move  %7.0f\n", px / n
-        printf "  X server CPU / move   %7.3f ms   (with the key events sent to it)\n", x / n / 1e6
-        printf "  idle at the title     %7s %%    (target 0.0)\n", it
-        printf "  idle at the menu      %7s %%    (target 0.0)\n", im
-        printf "  idle in a game        %7s %%    (target 0.0)\n", ig
-        printf "  start to mapped window %6d ms\n", w
-        printf "  peak RSS              %7s MB   (target at most 40)\n", rss
-    }'
 }
 
-measure 1 1024x768
-measure 2 2560x1440
+for ((run = 1; run <= RUNS; ++run)); do
+    for game in "${!GAMES[@]}"; do
+        echo "run $run of $RUNS: ${GAMES[$game]}" >&2
+        measure "$game" 1 1024x768
+        measure "$game" 2 2560x1440
+    done
+done
+
+# Medians with the lowest and highest run, or the one value where all runs agree.
+summary() {
+    local game=$1 scale=$2
+    awk -v g="$game" -v s="$scale" '
+        $1 == g && $2 == s {
+            what = $3; for (i = 4; i < NF; ++i) what = what " " $i
+            v[what] = v[what] " " $NF
+        }
+        function figure(what,    n, a, i, j, t, m) {
+            n = split(v[what], a, " ")
+            if (n == 0) return "-"
+            if (a[1] !~ /^[0-9.]+$/) return a[1]
+            for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+            m = (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+            return (a[1] == a[n]) ? sprintf("%s", m) : sprintf("%s [%s-%s]", m, a[1], a[n])
+        }
+        END {
+            printf "  window                %s, walking %s, fighting %s\n", figure("window"), figure("walk keys"), figure("fight keys")
+            printf "  CPU per move, walk    %s ms   (target at most 0.4)\n", figure("walk cpu")
+            printf "  CPU per move, fight   %s ms   (target at most 0.6)\n", figure("fight cpu")
+            printf "  presents per move     %s walk, %s fight\n", figure("walk presents"), figure("fight presents")
+            printf "  window pixels / move  %s walk, %s fight\n", figure("walk pixels"), figure("fight pixels")
+            printf "  X server CPU / move   %s ms walk, %s ms fight (with the key events sent to it)\n", figure("walk xcpu"), figure("fight xcpu")
+            printf "  damage taken, fight   %s hit points\n", figure("fight damage")
+            printf "  idle at the title     %s %%   (target 0.0)\n", figure("idle title")
+            printf "  idle at the menu      %s %%   (target 0.0)\n", figure("idle menu")
+            printf "  idle in a game        %s %%   (target 0.0)\n", figure("idle game")
+            printf "  start to mapped window %s ms\n", figure("mapped")
+            printf "  peak RSS              %s MB   (target at most 25)\n", figure("rss")
+        }' "$WORK/figures"
+}
+
+echo "medians of $RUNS runs of $MOVES moves each, [lowest-highest run]"
+for game in "${!GAMES[@]}"; do
+    for scale in 1 2; do
+        echo "${GAMES[$game]}, scale $scale:"
+        summary "$game" "$scale"
+    done
+done

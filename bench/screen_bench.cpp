@@ -1,10 +1,13 @@
 // The physical floor of a frame (fill one page, copy it to the other) beside a
-// full redraw of the 80x60 text grid through the screen services.
+// full redraw of the 80x60 text grid through the screen services: the same
+// text again, and text that changes in every cell.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "bench/bench_game.h"
 #include "platform/screen.h"
@@ -46,5 +49,32 @@ void BM_GlyphRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GlyphRedraw);
+
+// Every cell changes its glyph and colours on each redraw, so every pixel of
+// the page is painted again: a screen replaced by another. Three texts in
+// turn, so neither of the two pages is ever given the text it already shows.
+void BM_GlyphRepaint(benchmark::State& state) {
+    bench::headless();
+    resetScreen();
+    std::array<std::string, 3> rows{};
+    for (std::size_t t = 0; t < rows.size(); ++t) {
+        rows[t] = std::string(80, ' ');
+        for (std::size_t i = 0; i < 80; ++i) rows[t][i] = static_cast<char>(0x20 + (i * 7 + t * 5) % 200);
+    }
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        turn = (turn + 1) % rows.size();
+        setWorkPage(1);
+        for (int r = 1; r <= 60; ++r) {
+            setColor(0xFFFFFF - static_cast<std::uint32_t>(r) - static_cast<std::uint32_t>(turn), 0x000000);
+            locate(r, 1);
+            print(rows[turn]);
+        }
+        copyPage(1, 0);
+        setWorkPage(0);
+        benchmark::DoNotOptimize(page(0).pixels.data());
+    }
+}
+BENCHMARK(BM_GlyphRepaint);
 
 }  // namespace

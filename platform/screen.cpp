@@ -27,7 +27,8 @@ struct ScreenState {
     std::uint32_t fg = 0xFFFFFF;
     std::uint32_t bg = 0x000000;
     bool dirty = true;  // the visible page changed since the back end last showed it
-    // The page as the back end shows it, to hand on only what changed.
+    // The page as the back end shows it, to hand on only what changed (its
+    // pixels are copied from the visible page, never painted from its cells).
     Page shown{};
     bool shownKnown = false;  // false until the installed back end was given a whole page
 };
@@ -42,13 +43,115 @@ Page& buffer(int index) {
     return s.buffers[static_cast<std::size_t>(s.slot[static_cast<std::size_t>(index)])];
 }
 
+// What painted holds for a cell whose pixels were drawn one by one: they are
+// the cell's own, whatever its text says, until text is put there again.
+constexpr TextCell kDrawnPixels{0, 0x1000000, 0};
+// ... and for a cell that must be painted from its text, whatever its pixels hold.
+constexpr TextCell kStalePixels{0, 0x2000000, 0};
+
+// Without a branch for each field: every cell of a page is compared each time it is painted.
+bool sameCell(const TextCell& a, const TextCell& b) {
+    return ((a.glyph ^ b.glyph) | (a.fg ^ b.fg) | (a.bg ^ b.bg)) == 0;
+}
+
+std::size_t cellIndex(int row, int column) { return static_cast<std::size_t>(row * kTextColumns + column); }
+
+// Four pixels as one value, the width of the vector registers every x86-64
+// has, so half a glyph row is computed and stored at once.
+using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
+
+// For each half row of a glyph (four bits), which of its four pixels are set.
+constexpr std::array<PixelQuad, 16> kQuadMasks = [] {
+    std::array<PixelQuad, 16> m{};
+    const auto set = [](unsigned bits, unsigned bit) { return (bits & bit) != 0 ? 0xFFFFFFFFu : 0u; };
+    for (unsigned bits = 0; bits < 16; ++bits)
+        m[bits] = PixelQuad{set(bits, 8), set(bits, 4), set(bits, 2), set(bits, 1)};
+    return m;
+}();
+
+// Paints the cells of a text row (0-based) from column first to last whose
+// pixels do not yet show their text.
+void paintRow(Page& p, int row, int first, int last) {
+    // Neighbouring cells mostly share their colours: spreading a colour over a
+    // vector costs more than a glyph row, so it is done only when they change.
+    std::uint32_t fg = 0, bg = 0;
+    PixelQuad background{}, difference{};  // those of black on black
+    for (int column = first; column <= last; ++column) {
+        const std::size_t i = cellIndex(row, column);
+        const TextCell cell = p.cells[i];
+        if (sameCell(p.painted[i], cell)) continue;
+        if (sameCell(p.painted[i], kDrawnPixels)) continue;
+        p.painted[i] = cell;
+        if (cell.fg != fg || cell.bg != bg) {
+            fg = cell.fg;
+            bg = cell.bg;
+            background = PixelQuad{} + bg;
+            difference = PixelQuad{} + (fg ^ bg);
+        }
+        const GlyphRows& rows = fontGlyph(cell.glyph);
+        std::uint32_t* line = p.pixels.data() + row * 8 * kPageWidth + column * 8;
+        for (std::size_t r = 0; r < 8; ++r, line += kPageWidth) {
+            const PixelQuad left = (difference & kQuadMasks[rows[r] >> 4]) ^ background;
+            const PixelQuad right = (difference & kQuadMasks[rows[r] & 15]) ^ background;
+            std::memcpy(line, &left, sizeof left);
+            std::memcpy(line + 4, &right, sizeof right);
+        }
+    }
+}
+
+// The cells under the pixels from (left, top) to (right, bottom), inclusive
+// and on the page, before pixels are drawn over them.
+void paintCellsUnder(Page& p, int left, int top, int right, int bottom) {
+    for (int row = top / 8; row <= bottom / 8; ++row) paintRow(p, row, left / 8, right / 8);
+}
+
+void paintPage(Page& p) {
+    for (int row = 0; row < kTextRows; ++row) paintRow(p, row, 0, kTextColumns - 1);
+}
+
+// Text is about to go into these cells (0-based): pixels drawn there one by
+// one no longer count.
+void forgetDrawnPixels(Page& p, int row, int first, int last) {
+    if (!p.pixelDrawn[static_cast<std::size_t>(row)]) return;
+    for (int column = first; column <= last; ++column) {
+        TextCell& shows = p.painted[cellIndex(row, column)];
+        if (sameCell(shows, kDrawnPixels)) shows = kStalePixels;
+    }
+}
+
+// A page that now reads as cells of one kind, and no pixel drawing.
+void fillCells(Page& p, const TextCell& cell) {
+    for (int row = 0; row < kTextRows; ++row) forgetDrawnPixels(p, row, 0, kTextColumns - 1);
+    p.cells.fill(cell);
+    p.pixelDrawn.fill(false);
+}
+
+// Makes one page show what the other shows. The cells are enough where
+// neither page has pixels drawn one by one: the pixels follow from them.
+void copyContents(const Page& from, Page& to) {
+    to.cells = from.cells;
+    for (int row = 0; row < kTextRows; ++row) {
+        if (!from.pixelDrawn[static_cast<std::size_t>(row)] && !to.pixelDrawn[static_cast<std::size_t>(row)]) continue;
+        for (int column = 0; column < kTextColumns; ++column) {
+            const std::size_t i = cellIndex(row, column);
+            if (!sameCell(from.painted[i], kDrawnPixels) && !sameCell(to.painted[i], kDrawnPixels)) continue;
+            to.painted[i] = from.painted[i];
+            for (int y = row * 8; y < row * 8 + 8; ++y) {
+                const auto at = static_cast<std::size_t>(y * kPageWidth + column * 8);
+                std::copy_n(from.pixels.begin() + at, 8, to.pixels.begin() + at);
+            }
+        }
+    }
+    to.pixelDrawn = from.pixelDrawn;
+}
+
 // The page as it must be now, settling a copy it still owes.
 Page& settledPage(int index) {
     ScreenState& s = screen();
     const auto i = static_cast<std::size_t>(index);
     if (s.owesCopy[i]) {
         s.owesCopy[i] = false;
-        buffer(index) = buffer(1 - index);
+        copyContents(buffer(1 - index), buffer(index));
     }
     return buffer(index);
 }
@@ -71,7 +174,12 @@ Page& overwrittenWorkPage() {
     return buffer(s.work);
 }
 
-void fillPixels(Page& p, std::uint32_t color) { p.pixels.fill(color); }
+// The page with every pixel showing what it must.
+Page& paintedPage(int index) {
+    Page& p = settledPage(index);
+    paintPage(p);
+    return p;
+}
 
 void touch() {
     if (screen().work == screen().visible) screen().dirty = true;
@@ -81,7 +189,7 @@ void presentIfDirty() {
     ScreenState& s = screen();
     if (!s.dirty) return;
     s.dirty = false;
-    const Page& now = settledPage(s.visible);
+    const Page& now = paintedPage(s.visible);
     std::vector<PageRegion> changed;
     if (s.shownKnown) {
         changed = changedRegions(s.shown, now);
@@ -90,12 +198,14 @@ void presentIfDirty() {
         changed.push_back({0, 0, kPageWidth, kPageHeight});
         s.shownKnown = true;
     }
-    // Whole text rows, so the copy's cells keep telling what its pixels show.
+    // The pixels of the boxes, which hold every one that differs, and the cells
+    // of their whole text rows, so the copy's cells keep telling what its pixels show.
     for (const PageRegion& r : changed) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const auto at = static_cast<std::size_t>(y * kPageWidth + r.x);
+            std::copy_n(now.pixels.begin() + at, r.width, s.shown.pixels.begin() + at);
+        }
         const int firstRow = r.y / 8, lastRow = (r.y + r.height - 1) / 8;
-        const auto pixels = static_cast<std::size_t>(firstRow * 8 * kPageWidth);
-        const auto pixelCount = static_cast<std::size_t>((lastRow - firstRow + 1) * 8 * kPageWidth);
-        std::copy_n(now.pixels.begin() + pixels, pixelCount, s.shown.pixels.begin() + pixels);
         const auto cells = static_cast<std::size_t>(firstRow * kTextColumns);
         std::copy_n(now.cells.begin() + cells, (lastRow - firstRow + 1) * kTextColumns, s.shown.cells.begin() + cells);
         std::copy_n(now.pixelDrawn.begin() + firstRow, lastRow - firstRow + 1, s.shown.pixelDrawn.begin() + firstRow);
@@ -113,8 +223,6 @@ std::pair<int, int> differingSpan(const std::uint32_t* a, const std::uint32_t* b
     return {first, last};
 }
 
-bool sameCell(const TextCell& a, const TextCell& b) { return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg; }
-
 // The same for one text row of glyph cells, in pixels: a cell's eight pixel
 // rows are its glyph in its colours, so cells that match show the same pixels.
 std::pair<int, int> differingCells(const TextCell* a, const TextCell* b) {
@@ -126,35 +234,19 @@ std::pair<int, int> differingCells(const TextCell* a, const TextCell* b) {
     return {first * 8, last * 8};
 }
 
-// Eight pixels as one value, so a glyph row is computed and stored at once.
-using PixelRow = std::uint32_t __attribute__((vector_size(32)));
-
-// For each row byte of a glyph, which of its eight pixels are set.
-const std::array<PixelRow, 256>& rowMasks() {
-    static const std::array<PixelRow, 256> masks = [] {
-        std::array<PixelRow, 256> m{};
-        for (unsigned bits = 0; bits < 256; ++bits)
-            for (unsigned i = 0; i < 8; ++i) m[bits][i] = (bits & (0x80u >> i)) ? 0xFFFFFFFFu : 0u;
-        return m;
-    }();
-    return masks;
-}
-
-void drawGlyph(Page& p, int row, int column, std::uint8_t glyph, std::uint32_t fg, std::uint32_t bg) {
-    p.cells[static_cast<std::size_t>((row - 1) * kTextColumns + (column - 1))] = {glyph, fg, bg};
-    const std::array<PixelRow, 256>& masks = rowMasks();
-    const PixelRow background = PixelRow{} + bg, difference = PixelRow{} + (fg ^ bg);
-    const GlyphRows& rows = fontGlyph(glyph);
-    std::uint32_t* line = p.pixels.data() + (row - 1) * 8 * kPageWidth + (column - 1) * 8;
-    for (std::size_t r = 0; r < 8; ++r, line += kPageWidth) {
-        const PixelRow pixels = (difference & masks[rows[r]]) ^ background;
-        std::memcpy(line, &pixels, sizeof pixels);
-    }
+// Text into cells of one row (1-based), in the current colours.
+void storeCells(Page& p, int row, int column, std::string_view glyphs) {
+    const std::uint32_t fg = screen().fg, bg = screen().bg;
+    forgetDrawnPixels(p, row - 1, column - 1, column - 2 + static_cast<int>(glyphs.size()));
+    TextCell* cell = p.cells.data() + cellIndex(row - 1, column - 1);
+    for (const char ch : glyphs) *cell++ = {static_cast<std::uint8_t>(ch), fg, bg};
 }
 
 void plot(Page& p, int x, int y, std::uint32_t color) {
     if (x < 0 || y < 0 || x >= kPageWidth || y >= kPageHeight) return;
+    paintCellsUnder(p, x, y, x, y);
     p.pixels[static_cast<std::size_t>(y * kPageWidth + x)] = color;
+    p.painted[cellIndex(y / 8, x / 8)] = kDrawnPixels;
     p.pixelDrawn[static_cast<std::size_t>(y / 8)] = true;
 }
 
@@ -178,10 +270,7 @@ void setColor(std::uint32_t fg, std::uint32_t bg) {
 }
 
 void clearScreen() {
-    Page& p = overwrittenWorkPage();
-    fillPixels(p, screen().bg);
-    p.cells.fill(TextCell{' ', screen().fg, screen().bg});
-    p.pixelDrawn.fill(false);
+    fillCells(overwrittenWorkPage(), TextCell{' ', screen().fg, screen().bg});
     screen().row = 1;
     screen().column = 1;
     touch();
@@ -198,20 +287,30 @@ int cursorColumn() { return screen().column; }
 void print(std::string_view text) {
     ScreenState& s = screen();
     Page& p = workPage();
-    for (const char ch : text) {
-        if (ch == '\n') {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\n') {
             ++s.row;
             s.column = 1;
+            ++i;
             continue;
         }
         if (s.column > kTextColumns) {
             ++s.row;
             s.column = 1;
         }
-        if (s.row >= 1 && s.row <= kTextRows && s.column >= 1) {
-            drawGlyph(p, s.row, s.column, static_cast<std::uint8_t>(ch), s.fg, s.bg);
+        // The longest run that stays on this row and holds no line end.
+        const std::size_t room = static_cast<std::size_t>(kTextColumns - std::max(s.column, 1) + 1);
+        std::size_t end = std::min(text.find('\n', i), text.size());
+        std::size_t start = i;
+        if (s.column < 1) start += std::min<std::size_t>(static_cast<std::size_t>(1 - s.column), end - i);
+        end = std::min(end, start + room);
+        const int firstColumn = s.column + static_cast<int>(start - i);
+        if (s.row >= 1 && s.row <= kTextRows && start < end) {
+            storeCells(p, s.row, firstColumn, text.substr(start, end - start));
         }
-        ++s.column;
+        s.column += static_cast<int>(end - i);
+        i = end;
     }
     touch();
 }
@@ -250,23 +349,32 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
     const int left = std::max(0, std::min(x1, x2)), right = std::min(kPageWidth - 1, std::max(x1, x2));
     const int top = std::max(0, std::min(y1, y2)), bottom = std::min(kPageHeight - 1, std::max(y1, y2));
     if (left > right || top > bottom) return;
-    const bool wholePage = left == 0 && top == 0 && right == kPageWidth - 1 && bottom == kPageHeight - 1;
-    Page& p = wholePage ? overwrittenWorkPage() : workPage();
-    if (wholePage) {
-        fillPixels(p, color & 0xFFFFFF);
-    } else {
-        for (int y = top; y <= bottom; ++y) {
-            std::fill_n(p.pixels.data() + y * kPageWidth + left, right - left + 1, color & 0xFFFFFF);
+    color &= 0xFFFFFF;
+    const TextCell blank{' ', color, color};
+    // The whole page is then blank cells again, which show as the colour once painted.
+    if (left == 0 && top == 0 && right == kPageWidth - 1 && bottom == kPageHeight - 1) {
+        fillCells(overwrittenWorkPage(), blank);
+        touch();
+        return;
+    }
+    Page& p = workPage();
+    // Cells wholly covered then read back as blanks of that colour and show as
+    // such; the box cuts across the others, which must show their text first.
+    const auto covered = [&](int row, int column) {
+        return row * 8 >= top && row * 8 + 7 <= bottom && column * 8 >= left && column * 8 + 7 <= right;
+    };
+    for (int row = top / 8; row <= bottom / 8; ++row)
+        for (int column = left / 8; column <= right / 8; ++column)
+            if (!covered(row, column)) paintRow(p, row, column, column);
+    for (int y = top; y <= bottom; ++y) std::fill_n(p.pixels.data() + y * kPageWidth + left, right - left + 1, color);
+    for (int row = top / 8; row <= bottom / 8; ++row) {
+        for (int column = left / 8; column <= right / 8; ++column) {
+            const std::size_t i = cellIndex(row, column);
+            if (covered(row, column)) p.cells[i] = blank;
+            p.painted[i] = covered(row, column) ? blank : kDrawnPixels;
         }
     }
-    // Cells wholly covered now read back as blanks of that colour.
-    for (int row = (top + 7) / 8; row * 8 + 7 <= bottom; ++row) {
-        for (int col = (left + 7) / 8; col * 8 + 7 <= right; ++col) {
-            p.cells[static_cast<std::size_t>(row * kTextColumns + col)] = {' ', color & 0xFFFFFF, color & 0xFFFFFF};
-        }
-    }
-    // The whole page is then blank cells again; a smaller box cuts across cells.
-    std::fill(p.pixelDrawn.begin() + top / 8, p.pixelDrawn.begin() + bottom / 8 + 1, !wholePage);
+    std::fill(p.pixelDrawn.begin() + top / 8, p.pixelDrawn.begin() + bottom / 8 + 1, true);
     touch();
 }
 
@@ -275,8 +383,11 @@ void drawPixelRow(int x, int y, std::span<const std::uint32_t> colors) {
     Page& p = workPage();
     const int first = std::max(x, 0), last = std::min<int>(x + static_cast<int>(colors.size()), kPageWidth);
     if (first >= last) return;
+    paintCellsUnder(p, first, y, last - 1, y);
     std::uint32_t* out = p.pixels.data() + y * kPageWidth + first;
     for (int i = first; i < last; ++i) *out++ = colors[static_cast<std::size_t>(i - x)] & 0xFFFFFF;
+    std::fill_n(p.painted.begin() + static_cast<std::ptrdiff_t>(cellIndex(y / 8, first / 8)),
+                (last - 1) / 8 - first / 8 + 1, kDrawnPixels);
     p.pixelDrawn[static_cast<std::size_t>(y / 8)] = true;
     touch();
 }
@@ -300,7 +411,7 @@ void copyPage(int from, int to) {
     if (to == s.visible || from == s.visible) s.dirty = true;
 }
 
-const Page& page(int index) { return settledPage(index == 1 ? 1 : 0); }
+const Page& page(int index) { return paintedPage(index == 1 ? 1 : 0); }
 
 std::vector<PageRegion> changedRegions(const Page& before, const Page& after) {
     // Rows this close together go as one band: fewer hand-overs for a few more pixels.
@@ -432,6 +543,7 @@ void resetScreen() {
         p->pixels.fill(0);
         p->cells.fill(TextCell{' ', 0xFFFFFF, 0});
         p->pixelDrawn.fill(false);
+        p->painted = p->cells;
     }
 }
 

@@ -26,6 +26,11 @@ struct Page {
     // rows) since the page was last cleared: only there do the cells not tell
     // what the pixels show.
     std::array<bool, kTextRows> pixelDrawn{};
+    // The screen services' own account of what each cell's pixels show now.
+    // Printing and clearing write only cells; the cells that differ from this
+    // are painted when the pixels are next wanted, so a screen drawn again
+    // costs pixels only where it changed.
+    std::array<TextCell, kTextColumns * kTextRows> painted{};
 };
 
 // Thrown by endProgram and caught in main: the one way the program ends.

@@ -101,7 +101,8 @@ private:
     }
 
     std::array<std::array<std::uint32_t, kSide>, kSide> pixels_{};
-    std::array<std::uint32_t, static_cast<std::size_t>(kMapSize * kMapSize)> colors_{};
+    static constexpr std::size_t kCells = static_cast<std::size_t>(kMapSize) * kMapSize;
+    std::array<std::uint32_t, kCells> colors_{};
     bool known_ = false;
     int playerX_ = 0, playerY_ = 0;
 };

@@ -487,7 +487,8 @@ std::vector<PageRegion> differingBands(const Page& before, const Page& after, bo
         }
         for (int y = row * 8; y < row * 8 + 8; ++y) {
             const auto at = static_cast<std::size_t>(y * kPageWidth);
-            addRow(y, joined(byText, differingSpan(before.pixels.data() + at, after.pixels.data() + at, from * 8, to * 8)));
+            addRow(y, joined(byText,
+                             differingSpan(before.pixels.data() + at, after.pixels.data() + at, from * 8, to * 8)));
         }
     }
     return bands;

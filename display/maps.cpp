@@ -48,10 +48,29 @@ constexpr std::array kLegend = std::to_array<LegendWord>({
 template <MapLayout M>
 class MapPicture {
 public:
+    // Repainted only when a cell's colour or the player's place differs from
+    // the last picture: a step mostly draws the same map twice.
     void paint() {
+        bool same = known_ && player.x == playerX_ && player.y == playerY_;
+        for (int x = 0; x < kMapSize; ++x) {
+            for (int y = 0; y < kMapSize; ++y) {
+                const std::uint32_t c = cellColor(x, y);
+                std::uint32_t& was = colors_[static_cast<std::size_t>(x * kMapSize + y)];
+                same = same && c == was;
+                was = c;
+            }
+        }
+        if (same) return;
+        known_ = true;
+        playerX_ = player.x;
+        playerY_ = player.y;
         for (auto& row : pixels_) row.fill(kFrame);  // where no square reaches, the frame shows
-        for (int x = 0; x < kMapSize; ++x)
-            for (int y = 0; y < kMapSize; ++y) plotMapCell(x, y);
+        for (int x = 0; x < kMapSize; ++x) {
+            for (int y = 0; y < kMapSize; ++y) {
+                const std::uint32_t c = colors_[static_cast<std::size_t>(x * kMapSize + y)];
+                if (c != kNoSquare) square(x, y, c);
+            }
+        }
         // Drawn after every cell, the player's square ends on top of them all.
         square(player.x, player.y, kPlayerSquare);
     }
@@ -64,15 +83,16 @@ public:
 private:
     static constexpr int kSquare = 2 * M.half + 1;
     static constexpr int kSide = M.scale * (kMapSize - 1) + kSquare;
+    // No colour a map square has (they are 0xRRGGBB): the cell draws no square.
+    static constexpr std::uint32_t kNoSquare = 0xFFFFFFFF;
 
-    void plotMapCell(int x, int y) {
+    // The colour of the last square a cell draws, an item's over its floor's.
+    static std::uint32_t cellColor(int x, int y) {
         const int i = cellIndex(x, y);
-        if (level.explored[i] == 1) {
-            if (const TileRow* tile = tileRow(level.tiles[i])) square(x, y, tile->mapColor);
-            if (level.floorItems[i].category > 0) square(x, y, kItemSquare);
-        } else {
-            square(x, y, kUnexplored);
-        }
+        if (level.explored[i] != 1) return kUnexplored;
+        if (level.floorItems[i].category > 0) return kItemSquare;
+        if (const TileRow* tile = tileRow(level.tiles[i])) return tile->mapColor;
+        return kNoSquare;
     }
 
     void square(int x, int y, std::uint32_t color) {
@@ -81,6 +101,10 @@ private:
     }
 
     std::array<std::array<std::uint32_t, kSide>, kSide> pixels_{};
+    static constexpr std::size_t kCells = static_cast<std::size_t>(kMapSize) * kMapSize;
+    std::array<std::uint32_t, kCells> colors_{};
+    bool known_ = false;
+    int playerX_ = 0, playerY_ = 0;
 };
 
 template <MapLayout M>

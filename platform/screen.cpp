@@ -185,6 +185,11 @@ void touch() {
     if (screen().work == screen().visible) screen().dirty = true;
 }
 
+// changedRegions, where byDrawnCells also trusts both pages' painted marks:
+// in rows with pixels drawn one by one, only the cells marked so are compared
+// pixel by pixel, the others by their text.
+std::vector<PageRegion> differingBands(const Page& before, const Page& after, bool byDrawnCells);
+
 void presentIfDirty() {
     ScreenState& s = screen();
     if (!s.dirty) return;
@@ -192,46 +197,77 @@ void presentIfDirty() {
     const Page& now = paintedPage(s.visible);
     std::vector<PageRegion> changed;
     if (s.shownKnown) {
-        changed = changedRegions(s.shown, now);
+        // The shown page keeps the visible page's painted marks, so only the
+        // cells with pixels drawn one by one need their pixels compared.
+        changed = differingBands(s.shown, now, true);
         if (changed.empty()) return;
     } else {
         changed.push_back({0, 0, kPageWidth, kPageHeight});
         s.shownKnown = true;
     }
-    // The pixels of the boxes, which hold every one that differs, and the cells
-    // of their whole text rows, so the copy's cells keep telling what its pixels show.
+    // The pixels of the boxes, which hold every one that differs; then the cells
+    // and painted marks of their whole text rows and of every row with pixels
+    // drawn one by one, so the copy's cells and marks keep telling what its pixels show.
+    std::array<bool, kTextRows> rows = now.pixelDrawn;
     for (const PageRegion& r : changed) {
         for (int y = r.y; y < r.y + r.height; ++y) {
             const auto at = static_cast<std::size_t>(y * kPageWidth + r.x);
             std::copy_n(now.pixels.begin() + at, r.width, s.shown.pixels.begin() + at);
         }
-        const int firstRow = r.y / 8, lastRow = (r.y + r.height - 1) / 8;
-        const auto cells = static_cast<std::size_t>(firstRow * kTextColumns);
-        std::copy_n(now.cells.begin() + cells, (lastRow - firstRow + 1) * kTextColumns, s.shown.cells.begin() + cells);
-        std::copy_n(now.pixelDrawn.begin() + firstRow, lastRow - firstRow + 1, s.shown.pixelDrawn.begin() + firstRow);
+        std::fill(rows.begin() + r.y / 8, rows.begin() + (r.y + r.height - 1) / 8 + 1, true);
+    }
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (!rows[row] && !s.shown.pixelDrawn[row]) continue;
+        const auto cells = static_cast<std::ptrdiff_t>(row * kTextColumns);
+        std::copy_n(now.cells.begin() + cells, kTextColumns, s.shown.cells.begin() + cells);
+        std::copy_n(now.painted.begin() + cells, kTextColumns, s.shown.painted.begin() + cells);
+        s.shown.pixelDrawn[row] = now.pixelDrawn[row];
     }
     backend().present(s.shown.pixels, changed);
 }
 
-// Where a pixel row of two pages starts and ends differing, as [first, last); empty when equal.
-std::pair<int, int> differingSpan(const std::uint32_t* a, const std::uint32_t* b) {
-    if (std::memcmp(a, b, kPageWidth * sizeof(std::uint32_t)) == 0) return {0, 0};
-    int first = 0;
+// Where a pixel row of two pages starts and ends differing between x = from
+// and to, as [first, last); empty when equal.
+std::pair<int, int> differingSpan(const std::uint32_t* a, const std::uint32_t* b, int from = 0, int to = kPageWidth) {
+    if (from >= to || std::memcmp(a + from, b + from, static_cast<std::size_t>(to - from) * sizeof(std::uint32_t)) == 0)
+        return {0, 0};
+    int first = from;
     while (a[first] == b[first]) ++first;
-    int last = kPageWidth;
+    int last = to;
     while (a[last - 1] == b[last - 1]) --last;
     return {first, last};
 }
 
-// The same for one text row of glyph cells, in pixels: a cell's eight pixel
-// rows are its glyph in its colours, so cells that match show the same pixels.
-std::pair<int, int> differingCells(const TextCell* a, const TextCell* b) {
-    int first = 0;
-    while (first < kTextColumns && sameCell(a[first], b[first])) ++first;
-    if (first == kTextColumns) return {0, 0};
-    int last = kTextColumns;
+// The same for one text row of glyph cells between columns from and to, in
+// pixels: a cell's eight pixel rows are its glyph in its colours, so cells that
+// match show the same pixels.
+std::pair<int, int> differingCells(const TextCell* a, const TextCell* b, int from = 0, int to = kTextColumns) {
+    int first = from;
+    while (first < to && sameCell(a[first], b[first])) ++first;
+    if (first == to) return {0, 0};
+    int last = to;
     while (sameCell(a[last - 1], b[last - 1])) --last;
     return {first * 8, last * 8};
+}
+
+// Two spans as one that holds both.
+std::pair<int, int> joined(std::pair<int, int> a, std::pair<int, int> b) {
+    if (a.first == a.second) return b;
+    if (b.first == b.second) return a;
+    return {std::min(a.first, b.first), std::max(a.second, b.second)};
+}
+
+// The columns [first, last) of a text row between which either page has cells
+// showing pixels drawn one by one; empty when neither has any.
+std::pair<int, int> drawnColumns(const Page& a, const Page& b, int row) {
+    int first = kTextColumns, last = 0;
+    for (int column = 0; column < kTextColumns; ++column) {
+        const std::size_t i = cellIndex(row, column);
+        if (!sameCell(a.painted[i], kDrawnPixels) && !sameCell(b.painted[i], kDrawnPixels)) continue;
+        first = std::min(first, column);
+        last = column + 1;
+    }
+    return first < last ? std::pair{first, last} : std::pair{0, 0};
 }
 
 // Text into cells of one row (1-based), in the current colours.
@@ -413,7 +449,9 @@ void copyPage(int from, int to) {
 
 const Page& page(int index) { return paintedPage(index == 1 ? 1 : 0); }
 
-std::vector<PageRegion> changedRegions(const Page& before, const Page& after) {
+namespace {
+
+std::vector<PageRegion> differingBands(const Page& before, const Page& after, bool byDrawnCells) {
     // Rows this close together go as one band: fewer hand-overs for a few more pixels.
     constexpr int kJoinGap = 8;
     std::vector<PageRegion> bands;
@@ -440,13 +478,28 @@ std::vector<PageRegion> changedRegions(const Page& before, const Page& after) {
             for (int y = row * 8; y < row * 8 + 8; ++y) addRow(y, span);
             continue;
         }
+        const auto [from, to] = byDrawnCells ? drawnColumns(before, after, row) : std::pair{0, kTextColumns};
+        std::pair<int, int> byText{0, 0};
+        if (from != 0 || to != kTextColumns) {
+            const TextCell* a = before.cells.data() + r * kTextColumns;
+            const TextCell* b = after.cells.data() + r * kTextColumns;
+            byText = joined(differingCells(a, b, 0, from), differingCells(a, b, to, kTextColumns));
+        }
         for (int y = row * 8; y < row * 8 + 8; ++y) {
             const auto at = static_cast<std::size_t>(y * kPageWidth);
-            addRow(y, differingSpan(before.pixels.data() + at, after.pixels.data() + at));
+            addRow(y, joined(byText,
+                             differingSpan(before.pixels.data() + at, after.pixels.data() + at, from * 8, to * 8)));
         }
     }
     return bands;
 }
+
+}  // namespace
+
+std::vector<PageRegion> changedRegions(const Page& before, const Page& after) {
+    return differingBands(before, after, false);
+}
+
 int visiblePageIndex() { return screen().visible; }
 int workPageIndex() { return screen().work; }
 

@@ -190,7 +190,10 @@ void SdlBackend::openWindow(const WindowIcon& icon) {
     if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
 }
 
-void SdlBackend::setTitle(std::string_view title) { SDL_SetWindowTitle(window_.get(), cp437ToUtf8(title).c_str()); }
+void SdlBackend::setTitle(std::string_view title) {
+    lookedSinceDrawing_ = false;
+    SDL_SetWindowTitle(window_.get(), cp437ToUtf8(title).c_str());
+}
 
 std::string SdlBackend::pollKey() {
     if (keys_.empty()) pumpEvents();
@@ -201,7 +204,8 @@ std::string SdlBackend::pollKey() {
 }
 
 void SdlBackend::waitForKey() {
-    if (keys_.empty()) pumpEvents();
+    // A look just taken, with nothing drawn since, left nothing behind to wait through.
+    if (keys_.empty() && !lookedSinceDrawing_) pumpEvents();
     while (keys_.empty() && x11Connection_ >= 0) {
         // Everything the server sent is taken by the pump, so what comes next wakes the wait.
         pollfd connection{x11Connection_, POLLIN, 0};
@@ -223,10 +227,15 @@ void SdlBackend::waitForKey() {
 void SdlBackend::sleepMs(int ms) {
     // A plain sleep, looking at the window between short stretches of it: SDL's
     // timed event wait would wake the program once more for every event it queues.
+    // The next key look follows a sleep, so the last stretch ends without a look.
     constexpr int kLongestNap = 20;
     const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(ms, 0));
     for (Uint64 now = SDL_GetTicks64(); now < until; now = SDL_GetTicks64()) {
-        SDL_Delay(static_cast<Uint32>(std::min<Uint64>(until - now, kLongestNap)));
+        if (until - now <= kLongestNap) {
+            SDL_Delay(static_cast<Uint32>(until - now));
+            return;
+        }
+        SDL_Delay(kLongestNap);
         pumpEvents();
     }
 }
@@ -240,6 +249,7 @@ double SdlBackend::timerSeconds() {
 
 void SdlBackend::present(const PagePixels& shown, std::span<const PageRegion> changed) {
     shown_ = &shown;
+    lookedSinceDrawing_ = false;
     SDL_Surface* surface = windowSurface();
     if (surface == nullptr) return;
     const SDL_Rect placed = pageRect(surface->w, surface->h);
@@ -259,6 +269,8 @@ void SdlBackend::present(const PagePixels& shown, std::span<const PageRegion> ch
 void SdlBackend::pumpEvents() {
     SDL_PumpEvents();
     SDL_Event e;
+    lookedSinceDrawing_ = true;
+    // What an event does (a repaint, a resize) may draw and clear the mark again.
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(e);
 }
 
@@ -341,6 +353,7 @@ void SdlBackend::drawRegions(SDL_Surface* surface, const SDL_Rect& placed, std::
 }
 
 void SdlBackend::repaint() {
+    lookedSinceDrawing_ = false;
     SDL_Surface* surface = windowSurface();
     if (surface == nullptr) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

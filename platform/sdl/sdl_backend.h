@@ -84,6 +84,9 @@ private:
     // Key waits block on the X connection itself where there is one: SDL's own
     // wait sends itself a wake-up message through the server for each event.
     int x11Connection_ = -1;
+    // The window system was looked at and nothing was sent to it since: what it
+    // sends next wakes a wait on its connection without another look first.
+    bool lookedSinceDrawing_ = false;
     // The window's size before it went full screen, to come back to.
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;

@@ -52,6 +52,17 @@ inline Item made(int category, int typeId, std::string_view name, std::initializ
     return item;
 }
 
+// An item of a category with one weight word set, as noise and sight read it.
+inline Item itemOf(std::int32_t category, int weightWord, std::int32_t weight) {
+    return made(category, 1, "", {{weightWord, weight}});
+}
+
+// A burning light: turns of fuel left and the radius it lights.
+inline Item lantern(std::int32_t turnsLeft, std::int32_t radius) {
+    return made(ItemCategory::Light, 51, "",
+                {{word::light::weight, 1}, {word::light::turnsLeft, turnsLeft}, {word::light::lightRadius, radius}});
+}
+
 // Runs a call that must end the program, returning its exit code, or -1 if it returned.
 template <typename F>
 int exitCodeOf(F&& call) {

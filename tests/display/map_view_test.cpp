@@ -26,11 +26,7 @@ protected:
     }
     static Item& itemAt(int x, int y) { return level.floorItems[cellIndex(x, y)]; }
     static void place(int x, int y, std::int32_t category, std::int32_t typeId, std::string_view name = "") {
-        Item& item = itemAt(x, y);
-        item = Item{};
-        item.category = category;
-        item.typeId = typeId;
-        setItemName(item, name);
+        itemAt(x, y) = made(category, typeId, name, {});
     }
     // The screen cell showing map cell (x, y) with the view placed for the player.
     static TextCell shown(int x, int y) { return screenCell(y - viewTop(player.y) + 1, x + 1); }

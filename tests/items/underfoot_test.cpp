@@ -23,11 +23,7 @@ protected:
     }
     static Item& itemAt(int x, int y) { return level.floorItems[cellIndex(x, y)]; }
     static void place(int x, int y, std::int32_t category, std::int32_t typeId, std::string_view name = "") {
-        Item& item = itemAt(x, y);
-        item = Item{};
-        item.category = category;
-        item.typeId = typeId;
-        setItemName(item, name);
+        itemAt(x, y) = made(category, typeId, name, {});
     }
 };
 

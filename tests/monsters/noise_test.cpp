@@ -22,22 +22,6 @@ protected:
     static double noiseAt(int x, int y) { return level.noise[cellIndex(x, y)]; }
 };
 
-Item itemOf(std::int32_t category, int weightWord, std::int32_t weight) {
-    Item item{};
-    item.category = category;
-    item.typeId = 1;
-    item.props[weightWord] = weight;
-    return item;
-}
-
-Item lantern(std::int32_t turnsLeft, std::int32_t radius) {
-    Item light = itemOf(ItemCategory::Light, word::light::weight, 1);
-    light.typeId = 51;
-    light.props[word::light::turnsLeft] = turnsLeft;
-    light.props[word::light::lightRadius] = radius;
-    return light;
-}
-
 }  // namespace
 
 TEST_F(Noise, NoiseSpreadsDepthFirstFromTheFirstPath) {

@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -636,5 +637,21 @@ std::string key::function(int n) {
     if (n >= 1 && n <= 10) return std::string("\xFF") + static_cast<char>(58 + n);
     if (n == 11) return std::string(F11);
     if (n == 12) return std::string(F12);
+    return {};
+}
+
+std::string_view key::runKeyOf(std::string_view stepKey) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kRuns{{
+        {Up, RunUp},
+        {Down, RunDown},
+        {Left, RunLeft},
+        {Right, RunRight},
+        {Home, RunHome},
+        {End, RunEnd},
+        {PgUp, RunPgUp},
+        {PgDn, RunPgDn},
+    }};
+    for (const auto& [step, run] : kRuns)
+        if (step == stepKey) return run;
     return {};
 }

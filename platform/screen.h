@@ -103,4 +103,14 @@ inline constexpr std::string_view Insert = "\xFFR", Delete = "\xFFS";
 inline constexpr std::string_view F11 = "\xFFW", F12 = "\xFFX", Close = "\xFFk";
 inline constexpr std::string_view Esc = "\x1B", Enter = "\r", Backspace = "\b";
 std::string function(int n);  // F1..F12
+
+// Keys the game adds beyond the classic keyboard. A direction with Shift runs;
+// its text is the old keyboard's code for that key with Ctrl, which no command
+// of the classic table reads. Ctrl+P (its control character) shows the message
+// history.
+inline constexpr std::string_view RunUp = "\xFF\x8D", RunDown = "\xFF\x91", RunLeft = "\xFFs", RunRight = "\xFFt";
+inline constexpr std::string_view RunHome = "\xFFw", RunEnd = "\xFFu", RunPgUp = "\xFF\x84", RunPgDn = "\xFFv";
+inline constexpr std::string_view History = "\x10";
+// The run key of a step key (Up gives RunUp, and so on), or "" for any other key.
+std::string_view runKeyOf(std::string_view stepKey);
 }  // namespace key

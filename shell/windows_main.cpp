@@ -1,7 +1,7 @@
 // The Windows game: the Win32 back end under the game, the saves in %APPDATA%\Gravemire.
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <exception>
 #include <optional>

@@ -49,11 +49,11 @@ std::vector<std::uint8_t> iconImage(int size) {
     const auto edge = static_cast<std::uint32_t>(size);
     const std::uint32_t maskRow = (edge + 31) / 32 * 4;
     std::vector<std::uint8_t> image;
-    put32(image, 40);        // the size of this header
-    put32(image, edge);      // width
-    put32(image, 2 * edge);  // height: the colours and the mask
-    put16(image, 1);         // planes
-    put16(image, 32);        // bits per pixel
+    put32(image, 40);                             // the size of this header
+    put32(image, edge);                           // width
+    put32(image, 2 * edge);                       // height: the colours and the mask
+    put16(image, 1);                              // planes
+    put16(image, 32);                             // bits per pixel
     for (int i = 0; i < 6; ++i) put32(image, 0);  // no compression, sizes and palette left to the reader
     for (int y = size - 1; y >= 0; --y)
         for (int x = 0; x < size; ++x) put32(image, pixels[static_cast<std::size_t>(y * size + x)]);

@@ -29,8 +29,9 @@ if [ -z "$icons" ]; then
 fi
 "$icons" --ico "$out/gravemire.ico" 16 32 48 64
 
+# Built for size: the game waits for keys, and the one hot spot (the checksum) is optimised for speed anyway.
 cmake -S . -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGRAVEMIRE_BENCH=OFF -DGRAVEMIRE_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DGRAVEMIRE_BENCH=OFF -DGRAVEMIRE_WERROR=ON \
   -DGRAVEMIRE_WINDOWS_ICON="$out/gravemire.ico" >/dev/null
 cmake --build "$out/cross" -j"$jobs" --target gravemire
 exe="$out/cross/gravemire.exe"

@@ -1,8 +1,8 @@
 #include "platform/win32/save_folder.h"
 
-#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "platform/win32/wide_text.h"
 

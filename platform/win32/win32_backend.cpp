@@ -68,8 +68,8 @@ HICON iconOf(const Win32Icon& icon) {
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
     const HDC screen = GetDC(nullptr);
-    const HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                            nullptr, 0);
+    const HBITMAP colour =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     if (colour == nullptr) return nullptr;
     std::memcpy(bits, icon.pixels.data(), icon.pixels.size() * sizeof(std::uint32_t));
@@ -238,9 +238,7 @@ LRESULT Win32Backend::handle(UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(window_, message, w, l);
 }
 
-void Win32Backend::setTitle(std::string_view title) {
-    SetWindowTextW(window_, wideText(cp437ToUtf8(title)).c_str());
-}
+void Win32Backend::setTitle(std::string_view title) { SetWindowTextW(window_, wideText(cp437ToUtf8(title)).c_str()); }
 
 void Win32Backend::pumpMessages() {
     MSG message;
@@ -336,8 +334,7 @@ void Win32Backend::showRegions(HDC target, std::span<const PageRegion> regions) 
         if (scale == 1) {
             BitBlt(target, x, y, r.width, r.height, pageDc_, r.x, r.y, SRCCOPY);
         } else {
-            StretchBlt(target, x, y, r.width * scale, r.height * scale, pageDc_, r.x, r.y, r.width, r.height,
-                       SRCCOPY);
+            StretchBlt(target, x, y, r.width * scale, r.height * scale, pageDc_, r.x, r.y, r.width, r.height, SRCCOPY);
         }
     }
 }

@@ -95,6 +95,20 @@ TEST(CommandLine, HelpFitsEightyColumns) {
     for (std::string row; std::getline(help, row);) EXPECT_LE(row.size(), 80u) << row;
 }
 
+// Each system's help names the folder its game keeps the saves in, and only that one.
+TEST(CommandLine, HelpNamesTheSaveFolderOfItsSystem) {
+    std::ostringstream linux, windows, err;
+    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), linux, err);
+    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), windows, err,
+                      SaveFolderHelp::AppData);
+    EXPECT_NE(linux.str().find("$XDG_DATA_HOME/gravemire"), std::string::npos);
+    EXPECT_EQ(linux.str().find("%APPDATA%"), std::string::npos);
+    EXPECT_NE(windows.str().find("%APPDATA%\\Gravemire"), std::string::npos);
+    EXPECT_EQ(windows.str().find("XDG"), std::string::npos);
+    std::istringstream rows(windows.str());
+    for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
+}
+
 class CommandLineGame : public GameTest {};
 
 // A seed given on the command line starts the same game as the scripted runner's

@@ -97,15 +97,15 @@ TEST(CommandLine, HelpFitsEightyColumns) {
 
 // Each system's help names the folder its game keeps the saves in, and only that one.
 TEST(CommandLine, HelpNamesTheSaveFolderOfItsSystem) {
-    std::ostringstream linux, windows, err;
-    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), linux, err);
-    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), windows, err,
+    std::ostringstream onLinux, onWindows, err;
+    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), onLinux, err);
+    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), onWindows, err,
                       SaveFolderHelp::AppData);
-    EXPECT_NE(linux.str().find("$XDG_DATA_HOME/gravemire"), std::string::npos);
-    EXPECT_EQ(linux.str().find("%APPDATA%"), std::string::npos);
-    EXPECT_NE(windows.str().find("%APPDATA%\\Gravemire"), std::string::npos);
-    EXPECT_EQ(windows.str().find("XDG"), std::string::npos);
-    std::istringstream rows(windows.str());
+    EXPECT_NE(onLinux.str().find("$XDG_DATA_HOME/gravemire"), std::string::npos);
+    EXPECT_EQ(onLinux.str().find("%APPDATA%"), std::string::npos);
+    EXPECT_NE(onWindows.str().find("%APPDATA%\\Gravemire"), std::string::npos);
+    EXPECT_EQ(onWindows.str().find("XDG"), std::string::npos);
+    std::istringstream rows(onWindows.str());
     for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
 }
 

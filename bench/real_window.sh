@@ -224,8 +224,9 @@ measure() {
     record "fight damage" $((FIGHT_HIT_POINTS - left))
 
     record rss "$(awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status")"
-    # The window closes while F12 is still being released: no error to report.
-    xdotool key --window "$WIN" F12 2>/dev/null
+    # The window closes while F12 is still being released: no error to report,
+    # but the server outlives the game (-noreset), so the key is let go.
+    xdotool key --window "$WIN" F12 2>/dev/null || xdotool keyup F12 2>/dev/null || true
     sleep 0.3
     stop_game
 }

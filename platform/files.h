@@ -45,8 +45,8 @@ int describe(int handle, Kind& kind, Identity& identity);
 
 // The entry at the name (Kind Link for a link, not what it leads to); ENOENT when none.
 int describeEntry(const char* path, Kind& kind, Identity& identity);
-// The folder at the path, following links.
-int describeFolder(const char* path, Identity& identity);
+// What the name leads to, following links (a folder is Other).
+int describeTarget(const char* path, Kind& kind, Identity& identity);
 
 // Puts the file at from in the place of to in one step, replacing what was there.
 int replace(const char* from, const char* to);

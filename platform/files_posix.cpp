@@ -67,9 +67,10 @@ int describeEntry(const char* path, Kind& kind, Identity& identity) {
     return 0;
 }
 
-int describeFolder(const char* path, Identity& identity) {
+int describeTarget(const char* path, Kind& kind, Identity& identity) {
     struct stat info {};
     if (::stat(path, &info) != 0) return -1;
+    kind = kindOf(info);
     identity = identityOf(info);
     return 0;
 }

@@ -39,6 +39,63 @@ std::string helpText(SaveFolderHelp where) {
 }
 // clang-format on
 
+// How long the UTF-8 sequence at the start of text is, 0 when it is not one or
+// encodes a control character (C1 controls act like escape sequences on some
+// terminals) or is an overlong form that a lax decoder might read as one.
+std::size_t printableSequence(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned lead = byte(0);
+    if (lead >= 0x20 && lead < 0x7F) return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        if (lead == 0xC2) low = 0xA0;  // U+0080..U+009F are controls
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+// An argument as a terminal may safely show it: control characters and bytes
+// that are not text are written as escapes, so that nothing typed on the
+// command line can move the cursor, retitle the window or split the message.
+std::string shown(std::string_view text) {
+    constexpr std::string_view kNamed = "\\a\\b\\t\\n\\v\\f\\r";  // for bytes 7 to 13
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t length = printableSequence(text);
+        const auto c = static_cast<unsigned char>(text[0]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (length > 0) {
+            out += text.substr(0, length);
+        } else if (c >= 7 && c <= 13) {
+            out += kNamed.substr(2 * (c - 7u), 2);
+        } else if (c == 0x1B) {
+            out += "\\e";
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+        text.remove_prefix(length > 0 ? length : 1);
+    }
+    return out;
+}
+
 CommandLine mistake(std::string what) {
     CommandLine line;
     line.request = CommandLine::Request::Mistake;
@@ -56,7 +113,7 @@ std::optional<std::uint32_t> parseSeed(std::string_view text) {
 
 std::string badSeed(std::string_view text) {
     return "the seed must be a whole number from 0 to " + std::to_string(std::numeric_limits<std::uint32_t>::max()) +
-           ", not '" + std::string(text) + "'";
+           ", not '" + shown(text) + "'";
 }
 
 }  // namespace
@@ -78,9 +135,9 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         } else if (arg.starts_with("--seed=")) {
             seedText = arg.substr(kSeedOption.size() + 1);
         } else if (arg.starts_with("-")) {
-            return mistake("unknown option '" + std::string(arg) + "'");
+            return mistake("unknown option '" + shown(arg) + "'");
         } else {
-            return mistake("unexpected argument '" + std::string(arg) + "'");
+            return mistake("unexpected argument '" + shown(arg) + "'");
         }
         if (seedText) {
             line.seed = parseSeed(*seedText);

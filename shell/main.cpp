@@ -4,10 +4,10 @@
 #include <iostream>
 #include <optional>
 
-#include "shell/command_line.h"
-#include "shell/icon.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
+#include "shell/command_line.h"
+#include "shell/icon.h"
 #include "shell/startup.h"
 
 int main(int argc, char* argv[]) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 
 #include "platform/files.h"
 #include "state/checksum.h"
@@ -164,7 +165,8 @@ bool passes(std::string_view call, const char* path) {
     return false;
 }
 
-// Each call goes through the gate under the name of the POSIX call it stands for.
+// Each call of the system's file interface goes through the gate under the
+// name of the POSIX call it stands for.
 template <typename Call>
 auto gated(std::string_view call, const char* path, Call&& made) -> decltype(made()) {
     return passes(call, path) ? made() : -1;
@@ -190,14 +192,18 @@ int closeFile(int fd, const char* path) {
     return passed ? result : -1;
 }
 
-int statFile(int fd, files::Kind& kind, const char* path) {
-    files::Identity ignored;
-    return gated("fstat", path, [&] { return files::describe(fd, kind, ignored); });
+// What a look at an open file or at a name tells.
+struct Look {
+    files::Kind kind = files::Kind::Other;
+    files::Identity identity;
+};
+
+int statFile(int fd, Look& info, const char* path) {
+    return gated("fstat", path, [&] { return files::describe(fd, info.kind, info.identity); });
 }
 
-int statEntry(const char* path, files::Kind& kind) {
-    files::Identity ignored;
-    return gated("lstat", path, [&] { return files::describeEntry(path, kind, ignored); });
+int statEntry(const char* path, Look& info) {
+    return gated("lstat", path, [&] { return files::describeEntry(path, info.kind, info.identity); });
 }
 
 int renameEntry(const char* from, const char* to) {
@@ -233,22 +239,39 @@ long readUpTo(int fd, void* dest, std::size_t size, const char* path) {
 int openRegularFile(const char* path, bool followLink = true) {
     const int fd = gated("open", path, [&] { return files::openForReading(path, followLink); });
     if (fd < 0) return -1;
-    files::Kind kind = files::Kind::Other;
-    if (statFile(fd, kind, path) == 0 && kind == files::Kind::File) return fd;
+    Look info;
+    const bool looked = statFile(fd, info, path) == 0;
+    if (looked && info.kind == files::Kind::File) return fd;
+    // A failed look is no sign of what the name holds: its error is kept.
+    const int error = looked ? EINVAL : errno;
     closeFile(fd, path);
-    errno = EINVAL;
+    errno = error;
     return -1;
 }
 
+// What a name's failed opening tells: these say there is no file to read there;
+// any other error (EIO, EACCES, ...) says nothing about what the file holds.
+bool nothingToRead(int error) {
+    return error == ENOENT || error == EINVAL || error == ELOOP || error == ENOTDIR || error == ENXIO ||
+           error == EISDIR;
+}
+
+enum class Read {
+    Whole,     // exactly size bytes of a regular file
+    NotThere,  // no regular file of that size at the name
+    Failed,    // an error while looking or reading: nothing is known
+};
+
 // Only a regular file of exactly size bytes is taken; a byte short or long is refused.
-bool readWholeFile(const char* path, void* dest, std::size_t size) {
+Read readWhole(const char* path, void* dest, std::size_t size) {
     const int fd = openRegularFile(path);
-    if (fd < 0) return false;
-    bool ok = readUpTo(fd, dest, size, path) == static_cast<long>(size);
+    if (fd < 0) return nothingToRead(errno) ? Read::NotThere : Read::Failed;
+    const long got = readUpTo(fd, dest, size, path);
     unsigned char extra = 0;
-    ok = ok && readUpTo(fd, &extra, 1, path) == 0;
+    const long more = got == static_cast<long>(size) ? readUpTo(fd, &extra, 1, path) : 0;
     closeFile(fd, path);
-    return ok;
+    if (got < 0 || more < 0) return Read::Failed;
+    return got == static_cast<long>(size) && more == 0 ? Read::Whole : Read::NotThere;
 }
 
 bool writeAll(int fd, const void* data, std::size_t size, const char* path) {
@@ -330,9 +353,9 @@ struct Entry {
 };
 
 Entry::Kind entryKind(const char* path) {
-    files::Kind kind = files::Kind::Other;
-    if (statEntry(path, kind) != 0) return errno == ENOENT ? Entry::Missing : Entry::Unknown;
-    return kind == files::Kind::File ? Entry::File : Entry::InTheWay;
+    Look info;
+    if (statEntry(path, info) != 0) return errno == ENOENT ? Entry::Missing : Entry::Unknown;
+    return info.kind == files::Kind::File ? Entry::File : Entry::InTheWay;
 }
 
 // The size and checksum of a regular file at the name; Unknown when it cannot be read.
@@ -369,6 +392,33 @@ std::string folderNote;
 int lockFd = -1;
 files::Identity lockedFolder;
 
+// Set when a save or load finds that the lock file it holds is no longer the
+// one in the folder: another game may be moving the files, so this one stops.
+bool lockLost = false;
+
+// Why the last save or load stopped at a file it could not read or look at.
+void couldNotRead(const char* path) { folderNote = "Could not read " + std::string(path) + "; all kept."; }
+
+// Asked before every move of a file of the pair: a lock file deleted under a
+// running game lets a second game take a new one and recover the same save.
+// The journal's removal needs no asking: once another game has recovered, the
+// journal is gone and the removal fails.
+bool lockStillOurs() {
+    if (lockLost) return false;
+    Look held, named;
+    const bool same = lockFd >= 0 && statFile(lockFd, held, kSaveLock) == 0 && statEntry(kSaveLock, named) == 0 &&
+                      held.identity == named.identity;
+    if (same) return true;
+    lockLost = true;
+    folderNote = "Lost the lock " + std::string(kSaveLock) + "; nothing more was moved.";
+    errno = ENOLCK;
+    return false;
+}
+
+int moveEntry(const char* from, const char* to) { return lockStillOurs() ? renameEntry(from, to) : -1; }
+
+int removeUnderLock(const char* path) { return lockStillOurs() ? unlinkEntry(path) : -1; }
+
 // ---- The pair as one ---------------------------------------------------------
 //
 // A save moves the new pair into place the way a database keeps a rollback
@@ -386,8 +436,11 @@ files::Identity lockedFolder;
 // The journal names the pair it protects by size and checksum, old and new, so
 // recovery acts only on files it has proved to be that pair: a journal or a
 // backup planted, damaged or left by another game changes nothing and is set
-// aside under a name that says why. And a pair that loads is never traded for
-// one that does not.
+// aside under a name that says why; beside a backup or a temporary file, a
+// journal that proves nothing leaves everything where it is, since the pair may
+// then be half old and half new. A file that cannot be read proves nothing
+// either: recovery stops there. A pair that loads is never traded for one that
+// does not, and every rename checks first that this game still holds the lock.
 
 struct SaveFileNames {
     const char* file;
@@ -486,29 +539,26 @@ std::optional<Journal> parseJournal(std::string_view text) {
 bool setAside(const char* path, std::string_view reason, std::string& keptAs) {
     for (int n = 1; n <= 9; ++n) {
         keptAs = std::string(path) + "." + std::string(reason) + (n == 1 ? "" : "-" + std::to_string(n));
-        if (entryKind(keptAs.c_str()) != Entry::Missing) continue;
-        return renameEntry(path, keptAs.c_str()) == 0;
+        const Entry::Kind kind = entryKind(keptAs.c_str());
+        if (kind == Entry::Unknown) {
+            couldNotRead(keptAs.c_str());
+            return false;
+        }
+        if (kind == Entry::Missing) return moveEntry(path, keptAs.c_str()) == 0;
     }
+    folderNote = "Remove " + keptAs + " to save again.";
     return false;
-}
-
-// The journal and the backups it could not vouch for, set aside together: the
-// backups first, since without a journal they would be cleared as leftovers.
-bool setAsideUnproved(std::string_view reason) {
-    std::string journalKeptAs, keptAs;
-    for (const char* backup : {kLevelSaveBackup, kPlayerSaveBackup})
-        if (entryKind(backup) == Entry::File && !setAside(backup, reason, keptAs)) return false;
-    if (!syncDirectory() || !setAside(kSaveJournal, reason, journalKeptAs)) return false;
-    folderNote = (reason == "unreadable" ? "Bad journal kept as " : "Unmatched journal kept as ") + journalKeptAs + ".";
-    return syncDirectory();
 }
 
 // The three names of one save file, as they stand.
 struct FileState {
     Entry file, temporary, backup;
 
-    bool known() const {
-        return file.kind != Entry::Unknown && temporary.kind != Entry::Unknown && backup.kind != Entry::Unknown;
+    // The first name that could not be read, or nullptr when all were.
+    const char* unreadName(const SaveFileNames& names) const {
+        if (file.kind == Entry::Unknown) return names.file;
+        if (temporary.kind == Entry::Unknown) return names.temporary;
+        return backup.kind == Entry::Unknown ? names.backup : nullptr;
     }
     // Back: the old file, or no file where there was none.
     bool canGoBack(const JournalFile& f) const {
@@ -531,22 +581,29 @@ FileState stateOf(const SaveFileNames& names) {
     return {inspect(names.file), inspect(names.temporary), inspect(names.backup)};
 }
 
-// Whether the two files would load as a game.
-bool pairLoads(const char* levelPath, const char* playerPath) {
+enum class Judged { Loads, DoesNotLoad, Unread };
+
+// Whether the two files would load as a game; a failed read judges nothing.
+Judged pairLoads(const char* levelPath, const char* playerPath) {
     const auto candidateLevel = std::make_unique<Level>();
     const auto candidatePlayer = std::make_unique<Player>();
-    return readWholeFile(levelPath, candidateLevel.get(), sizeof(Level)) &&
-           readWholeFile(playerPath, candidatePlayer.get(), sizeof(Player)) &&
-           isPlayableGame(*candidateLevel, *candidatePlayer);
+    const Read level = readWhole(levelPath, candidateLevel.get(), sizeof(Level));
+    const Read player = level == Read::Whole ? readWhole(playerPath, candidatePlayer.get(), sizeof(Player)) : level;
+    if (player == Read::Failed) {
+        couldNotRead(level == Read::Failed ? levelPath : playerPath);
+        return Judged::Unread;
+    }
+    if (player == Read::NotThere) return Judged::DoesNotLoad;
+    return isPlayableGame(*candidateLevel, *candidatePlayer) ? Judged::Loads : Judged::DoesNotLoad;
 }
 
 bool goBack(const SaveFileNames& names, const FileState& state, const JournalFile& f) {
-    if (!f.existed) return state.file.kind == Entry::Missing || unlinkEntry(names.file) == 0 || errno == ENOENT;
-    return state.file.holds(f.oldSize, f.oldHash) || renameEntry(names.backup, names.file) == 0;
+    if (!f.existed) return state.file.kind == Entry::Missing || removeUnderLock(names.file) == 0 || errno == ENOENT;
+    return state.file.holds(f.oldSize, f.oldHash) || moveEntry(names.backup, names.file) == 0;
 }
 
 bool goForward(const SaveFileNames& names, const FileState& state, const JournalFile& f) {
-    return state.file.holds(f.newSize, f.newHash) || renameEntry(names.temporary, names.file) == 0;
+    return state.file.holds(f.newSize, f.newHash) || moveEntry(names.temporary, names.file) == 0;
 }
 
 // A backup that is not the old file the journal names is no leftover of this
@@ -566,18 +623,66 @@ void removeLeftovers() {
 }
 
 enum class Recovered {
-    Nothing,   // no save was cut short, or its files were set aside
+    Nothing,   // no save was cut short, or its journal was set aside
     Back,      // the old pair is in place again
     Forward,   // the new pair stands
     Stuck,     // cut short and not yet undone: nothing may read or replace the pair
     InTheWay,  // something that is not a file holds a helper name; nothing was touched
 };
 
-// Leaves one whole pair (or none) under the two names, proved before anything moves.
+// A journal that proves nothing. With no other file of a save beside it, no
+// pair was being replaced, and it is set aside; beside one, the pair may be
+// half old and half new, so nothing moves and nothing loads until the player
+// has looked.
+Recovered keepUnproved(std::string_view reason) {
+    const bool unreadable = reason == "unreadable";
+    for (const char* path : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup}) {
+        const Entry::Kind kind = entryKind(path);
+        if (kind == Entry::Unknown) {
+            couldNotRead(path);
+            return Recovered::Stuck;
+        }
+        if (kind == Entry::File) {
+            folderNote = std::string(unreadable ? "Bad" : "Unmatched") + " journal, save cut short: nothing moved.";
+            return Recovered::Stuck;
+        }
+    }
+    std::string keptAs;
+    if (!setAside(kSaveJournal, reason, keptAs) || !syncDirectory()) return Recovered::Stuck;
+    folderNote = (unreadable ? "Bad journal kept as " : "Unmatched journal kept as ") + keptAs + ".";
+    removeLeftovers();
+    return Recovered::Nothing;
+}
+
+// Reads the journal at its name; nullopt with a note when it cannot be read.
+std::optional<std::string> readJournal() {
+    const int fd = openRegularFile(kSaveJournal, false);
+    if (fd < 0) {
+        couldNotRead(kSaveJournal);
+        return std::nullopt;
+    }
+    std::string text(kJournalSize + 1, '\0');
+    const long size = readUpTo(fd, text.data(), text.size(), kSaveJournal);
+    closeFile(fd, kSaveJournal);
+    if (size < 0) {
+        couldNotRead(kSaveJournal);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(size));
+    return text;
+}
+
+// Leaves one whole pair (or none) under the two names, proved before anything
+// moves. Whatever cannot be read or looked at proves nothing either way: the
+// recovery stops there and changes nothing.
 Recovered recoverSavePair() {
+    if (lockLost) return Recovered::Stuck;
     for (const char* path : kHelperNames) {
         const Entry::Kind kind = entryKind(path);
-        if (kind == Entry::Unknown) return Recovered::Stuck;
+        if (kind == Entry::Unknown) {
+            couldNotRead(path);
+            return Recovered::Stuck;
+        }
         if (kind == Entry::InTheWay) {
             folderNote = "Remove " + std::string(path) + " to save again.";
             return Recovered::InTheWay;
@@ -587,56 +692,71 @@ Recovered recoverSavePair() {
         removeLeftovers();
         return Recovered::Nothing;
     }
-    const int fd = openRegularFile(kSaveJournal, false);
-    if (fd < 0) return Recovered::Stuck;
-    std::string text(kJournalSize + 1, '\0');
-    const long size = readUpTo(fd, text.data(), text.size(), kSaveJournal);
-    closeFile(fd, kSaveJournal);
-    if (size < 0) return Recovered::Stuck;
-    text.resize(static_cast<std::size_t>(size));
-    const std::optional<Journal> journal = parseJournal(text);
-    if (!journal) {
-        if (!setAsideUnproved("unreadable")) return Recovered::Stuck;
-        removeLeftovers();
-        return Recovered::Nothing;
-    }
+    const std::optional<std::string> text = readJournal();
+    if (!text) return Recovered::Stuck;
+    const std::optional<Journal> journal = parseJournal(*text);
+    if (!journal) return keepUnproved("unreadable");
 
     const FileState levelState = stateOf(kLevelNames), playerState = stateOf(kPlayerNames);
-    if (!levelState.known() || !playerState.known()) return Recovered::Stuck;
+    for (const char* unread : {levelState.unreadName(kLevelNames), playerState.unreadName(kPlayerNames)}) {
+        if (unread != nullptr) {
+            couldNotRead(unread);
+            return Recovered::Stuck;
+        }
+    }
     const JournalFile &l = journal->level, &p = journal->player;
     // The journal keeps the old pair the game, unless only the new one would load.
-    const bool currentLoads = pairLoads(kLevelSaveFile, kPlayerSaveFile);
-    const bool back =
-        levelState.canGoBack(l) && playerState.canGoBack(p) &&
-        (!currentLoads || (l.existed && p.existed &&
-                           pairLoads(levelState.backSource(kLevelNames, l), playerState.backSource(kPlayerNames, p))));
-    const bool forward = !back && levelState.canGoForward(l) && playerState.canGoForward(p) &&
-                         (!currentLoads || pairLoads(levelState.forwardSource(kLevelNames, l),
-                                                     playerState.forwardSource(kPlayerNames, p)));
-    if (!back && !forward) {
-        if (!setAsideUnproved("unmatched")) return Recovered::Stuck;
-        removeLeftovers();
-        return Recovered::Nothing;
-    }
+    const Judged current = pairLoads(kLevelSaveFile, kPlayerSaveFile);
+    if (current == Judged::Unread) return Recovered::Stuck;
+    const bool currentLoads = current == Judged::Loads;
+    Judged oldPair = Judged::DoesNotLoad;
+    const bool mayGoBack = levelState.canGoBack(l) && playerState.canGoBack(p);
+    if (mayGoBack && currentLoads && l.existed && p.existed)
+        oldPair = pairLoads(levelState.backSource(kLevelNames, l), playerState.backSource(kPlayerNames, p));
+    if (oldPair == Judged::Unread) return Recovered::Stuck;
+    const bool back = mayGoBack && (!currentLoads || oldPair == Judged::Loads);
+    Judged newPair = Judged::Loads;
+    const bool mayGoForward = !back && levelState.canGoForward(l) && playerState.canGoForward(p);
+    if (mayGoForward && currentLoads)
+        newPair = pairLoads(levelState.forwardSource(kLevelNames, l), playerState.forwardSource(kPlayerNames, p));
+    if (newPair == Judged::Unread) return Recovered::Stuck;
+    const bool forward = mayGoForward && newPair == Judged::Loads;
+    if (!back && !forward) return keepUnproved("unmatched");
     const bool moved = back ? goBack(kLevelNames, levelState, l) && goBack(kPlayerNames, playerState, p)
                             : goForward(kLevelNames, levelState, l) && goForward(kPlayerNames, playerState, p);
     if (!moved || !syncDirectory() || !keepUnmatchedBackup(kLevelNames, levelState, l) ||
-        !keepUnmatchedBackup(kPlayerNames, playerState, p) || unlinkEntry(kSaveJournal) != 0 || !syncDirectory())
+        !keepUnmatchedBackup(kPlayerNames, playerState, p) || unlinkEntry(kSaveJournal) != 0 || !syncDirectory()) {
+        if (folderNote.empty()) folderNote = "Could not finish recovering a save cut short.";
         return Recovered::Stuck;
+    }
     removeLeftovers();
     return back ? Recovered::Back : Recovered::Forward;
 }
 
-// Whether there is an old file to move aside; only files (and links) can be.
+int statTarget(const char* path, Look& info) {
+    return gated("stat", path, [&] { return files::describeTarget(path, info.kind, info.identity); });
+}
+
+// Whether there is an old file to move aside; only files, and links to files, can be.
 bool findOldFile(const char* path, bool& exists, bool& isLink) {
-    files::Kind kind = files::Kind::Other;
-    if (statEntry(path, kind) != 0) {
+    Look info;
+    if (statEntry(path, info) != 0) {
         exists = false;
-        return errno == ENOENT;
+        if (errno == ENOENT) return true;
+        couldNotRead(path);
+        return false;
     }
     exists = true;
-    isLink = kind == files::Kind::Link;
-    if (kind == files::Kind::File || isLink) return true;
+    isLink = info.kind == files::Kind::Link;
+    // A link is backed up by copying what it leads to, which must be a file.
+    if (isLink && statTarget(path, info) != 0) {
+        if (!nothingToRead(errno)) {
+            couldNotRead(path);
+            return false;
+        }
+        info.kind = files::Kind::Other;  // it leads nowhere
+    }
+    if (info.kind == files::Kind::File) return true;
     folderNote = "Remove " + std::string(path) + " to save again.";
     return false;
 }
@@ -664,7 +784,7 @@ bool backUp(const SaveFileNames& names, JournalFile& f) {
 bool writeJournal(const Journal& journal) {
     const std::string text = journalText(journal);
     return writeDurably(kSaveJournalTemporary, text.data(), text.size()) &&
-           renameEntry(kSaveJournalTemporary, kSaveJournal) == 0 && syncDirectory();
+           moveEntry(kSaveJournalTemporary, kSaveJournal) == 0 && syncDirectory();
 }
 
 bool writeSavePair() {
@@ -684,11 +804,13 @@ bool writeSavePair() {
     // never something to roll back to.
     const bool inPlace = backUp(kLevelNames, journal.level) && backUp(kPlayerNames, journal.player) &&
                          syncDirectory() && writeJournal(journal) &&
-                         renameEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
-                         renameEntry(kPlayerSaveTemporary, kPlayerSaveFile) == 0 && syncDirectory();
+                         moveEntry(kLevelSaveTemporary, kLevelSaveFile) == 0 &&
+                         moveEntry(kPlayerSaveTemporary, kPlayerSaveFile) == 0 && syncDirectory();
     if (!inPlace || unlinkEntry(kSaveJournal) != 0) {
-        // Undone, or finished where only the new pair would load.
-        return recoverSavePair() == Recovered::Forward;
+        // With the lock lost, left for the game that holds it now (which may have
+        // removed the journal); else undone, or finished where only the new pair
+        // would load.
+        return lockStillOurs() && recoverSavePair() == Recovered::Forward;
     }
     // Committed. Until the removal of the journal is on disk, a power cut can
     // still bring it back, and then the backups must be there to roll back to;
@@ -712,8 +834,9 @@ bool stillHeld(const files::Identity& folder) {
 }  // namespace
 
 FolderLock lockSaveFolder() {
+    files::Kind kind = files::Kind::Other;
     files::Identity folder;
-    if (files::describeFolder(".", folder) != 0) return FolderLock::Unavailable;
+    if (files::describeTarget(".", kind, folder) != 0) return FolderLock::Unavailable;
     if (stillHeld(folder)) return FolderLock::Held;
     if (lockFd >= 0) files::close(lockFd);
     lockFd = -1;
@@ -723,7 +846,6 @@ FolderLock lockSaveFolder() {
     if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = files::openForLocking(kSaveLock, false);
     if (fd < 0)
         return errno == ELOOP || errno == EISDIR || errno == ENXIO ? FolderLock::InTheWay : FolderLock::Unavailable;
-    files::Kind kind = files::Kind::Other;
     files::Identity identity;
     if (files::describe(fd, kind, identity) != 0 || kind != files::Kind::File) {
         files::close(fd);
@@ -760,6 +882,7 @@ SaveCommitHook commitHook = nullptr;
 
 int saveGame() {
     folderNote.clear();
+    lockLost = false;
     return holdFolderForSaving() && writeSavePair() && (commitHook == nullptr || commitHook()) ? 1 : 0;
 }
 
@@ -769,6 +892,7 @@ void setSaveCallGate(SaveCallGate gate) { callGate = gate; }
 
 int loadGame() {
     folderNote.clear();
+    lockLost = false;
     const FolderLock lock = lockSaveFolder();
     if (lock == FolderLock::Busy) {
         folderNote = kAnotherGameRunning;
@@ -777,15 +901,27 @@ int loadGame() {
     // Without the lock a load may only read: a save cut short waits for a game that holds it.
     if (lock == FolderLock::InTheWay) folderNote = "Remove " + std::string(kSaveLock) + " to save again.";
     if (lock != FolderLock::Held) {
-        if (entryKind(kSaveJournal) != Entry::Missing) return 0;
-    } else if (recoverSavePair() == Recovered::Stuck) {
-        return 0;
+        if (entryKind(kSaveJournal) != Entry::Missing) {
+            if (folderNote.empty()) folderNote = "A save cut short waits for a game that can save.";
+            return 0;
+        }
+    } else {
+        const Recovered recovered = recoverSavePair();
+        // Something in the way stops recovery before it looks: a journal beside it
+        // means a save cut short, whose pair may be half old and half new.
+        if (recovered == Recovered::Stuck) return 0;
+        if (recovered == Recovered::InTheWay && entryKind(kSaveJournal) == Entry::File) return 0;
     }
     // The level is 1.2 MB: the candidates live on the heap until they are judged.
     const auto candidateLevel = std::make_unique<Level>();
     const auto candidatePlayer = std::make_unique<Player>();
-    if (!readWholeFile(kLevelSaveFile, candidateLevel.get(), sizeof(Level))) return 0;
-    if (!readWholeFile(kPlayerSaveFile, candidatePlayer.get(), sizeof(Player))) return 0;
+    for (const auto& [path, dest, size] :
+         {std::tuple<const char*, void*, std::size_t>{kLevelSaveFile, candidateLevel.get(), sizeof(Level)},
+          std::tuple<const char*, void*, std::size_t>{kPlayerSaveFile, candidatePlayer.get(), sizeof(Player)}}) {
+        const Read read = readWhole(path, dest, size);
+        if (read == Read::Failed) couldNotRead(path);
+        if (read != Read::Whole) return 0;
+    }
     if (!isPlayableGame(*candidateLevel, *candidatePlayer)) return 0;
     std::memcpy(static_cast<void*>(&level), candidateLevel.get(), sizeof(Level));
     std::memcpy(static_cast<void*>(&player), candidatePlayer.get(), sizeof(Player));

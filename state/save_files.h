@@ -28,7 +28,8 @@ int saveGame();
 int loadGame();
 
 // What the last save or load has to tell the player beyond its answer (a file
-// in the way, a journal set aside), one line; empty when there is nothing.
+// in the way or unreadable, a journal set aside or kept, a lock lost), one
+// line; empty when there is nothing.
 const std::string& saveFolderNote();
 
 // One game per folder: an advisory lock on the lock file in the working

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "display/messages.h"
-#include "shell/command_loop.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/screen.h"
+#include "shell/command_loop.h"
 #include "shell/startup.h"
 #include "state/records.h"
 #include "state/rolls.h"

@@ -196,14 +196,16 @@ int describeEntry(const char* path, Kind& kind, Identity& identity) {
     return 0;
 }
 
-int describeFolder(const char* path, Identity& identity) {
+int describeTarget(const char* path, Kind& kind, Identity& identity) {
     const HANDLE h = openHandle(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (h == INVALID_HANDLE_VALUE) return failed();
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(h, &info);
     const DWORD error = GetLastError();
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
     CloseHandle(h);
     if (!known) return failWith(error);
+    kind = disk ? kindOf(info.dwFileAttributes) : Kind::Other;
     identity = identityOf(info);
     return 0;
 }

@@ -89,6 +89,39 @@ TEST(CommandLine, AnswersOnTheRightStreamWithTheRightStatus) {
     EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"--seed", "42"}).seed, 42u);
 }
 
+// An argument is shown as the terminal can safely print it: a control
+// character, a C1 control, a byte that is not UTF-8 and the backslash itself as
+// an escape, other text as it is; the mistake stays one line.
+TEST(CommandLine, ControlCharactersInAnArgumentAreShownEscaped) {
+    using namespace std::string_view_literals;
+    const std::string seedMistake = "the seed must be a whole number from 0 to 4294967295, not '";
+    const std::pair<std::vector<std::string_view>, std::string> cases[] = {
+        {{"--seed", "\x1b]0;x\a1"}, seedMistake + R"(\e]0;x\a1')"},
+        {{"--seed", "4\n2"}, seedMistake + R"(4\n2')"},
+        {{"--seed=\r\b\t\v\f"}, seedMistake + R"(\r\b\t\v\f')"},
+        {{"--seed", "1\x7f\x01\0"sv}, seedMistake + R"(1\x7f\x01\x00')"},
+        {{"--x\x1b[2J"}, R"(unknown option '--x\e[2J')"},
+        {{"a\\b"}, R"(unexpected argument 'a\\b')"},
+        {{"\xc2\x9b"
+          "31m"},
+         R"(unexpected argument '\xc2\x9b31m')"},  // CSI as a C1 control
+        {{"\x9b"
+          "31m"},
+         R"(unexpected argument '\x9b31m')"},
+        {{"\xe0\x80\x9b"}, R"(unexpected argument '\xe0\x80\x9b')"},  // an overlong form of it
+        {{"\xed\xa0\x80"}, R"(unexpected argument '\xed\xa0\x80')"},  // a surrogate
+        {{"end\xe2\x82"}, R"(unexpected argument 'end\xe2\x82')"},    // cut short
+        {{"Grüße, €, 𝄞"}, "unexpected argument 'Grüße, €, 𝄞'"},
+    };
+    for (const auto& [args, shown] : cases) {
+        SCOPED_TRACE(shown);
+        const Answer a = answer(args);
+        EXPECT_EQ(a.status, 2);
+        EXPECT_EQ(a.err, "gravemire: " + shown + "\n" + kUsageLine);
+        for (const char c : a.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    }
+}
+
 // The help fits a terminal: no line wider than 80 columns.
 TEST(CommandLine, HelpFitsEightyColumns) {
     std::istringstream help(answer({"--help"}).out);

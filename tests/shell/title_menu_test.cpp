@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -129,6 +130,16 @@ TEST_F(StartUp, FailedLoadAtTheMenuReturnsToTheMenu) {
     EXPECT_THROW(runGame(1), KeyScriptExhausted);
     EXPECT_EQ(screenRow(2).substr(0, 33), "Remove grvsave.jnl to save again.");
     std::filesystem::remove(kSaveJournal);
+
+    // And why a save cut short is not loaded.
+    resetProgramState();
+    std::ofstream(kSaveJournal) << "damaged";
+    std::ofstream(kLevelSaveBackup) << "the old level, perhaps";
+    keys.pushKeys({" ", "l"});
+    EXPECT_THROW(runGame(1), KeyScriptExhausted);
+    EXPECT_EQ(screenRow(2).substr(0, 43), "Bad journal, save cut short: nothing moved.");
+    std::filesystem::remove(kSaveJournal);
+    std::filesystem::remove(kLevelSaveBackup);
 
     resetProgramState();
     keys.pushKeys({" ", "l", "x", "", "q"});  // "" is a moment with no key, which ends the drain

@@ -583,6 +583,8 @@ struct CallLog {
     bool noHardLinks = false;        // every link fails as on a file system without them
     int killAt = -1;                 // the process is killed (kill -9) instead of making this call
     std::string killCall;            // ... or instead of the first call of this text
+    int actAt = -1;                  // act runs just before this call
+    std::function<void()> act;
 };
 CallLog callLog;
 
@@ -606,6 +608,7 @@ CallLog killedAt(int at) {
 int loggingGate(std::string_view call, std::string_view path) {
     const int index = static_cast<int>(callLog.calls.size());
     callLog.calls.push_back(std::string(call) + " " + std::string(path));
+    if (index == callLog.actAt && callLog.act) callLog.act();
     if (index == callLog.killAt || callLog.calls.back() == callLog.killCall) ::raise(SIGKILL);
     if (index == callLog.failAt || callLog.calls.back() == callLog.failCall) return callLog.error;
     return callLog.noHardLinks && call == "link" ? EXDEV : 0;
@@ -799,6 +802,174 @@ TEST_F(CutShortSaves, AKillAtAnyStepThenAKillAtAnyStepOfTheRecoveryLeavesOneWhol
     }
 }
 
+namespace {
+
+// The contents of every file in the folder but the lock, whatever their names.
+std::multiset<std::vector<char>> keptContents() {
+    std::multiset<std::vector<char>> kept;
+    for (const auto& [name, bytes] : contents())
+        if (name != kSaveLock) kept.insert(bytes);
+    return kept;
+}
+
+bool aFileOfASaveIsThere() {
+    for (const char* name : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup})
+        if (fs::exists(name)) return true;
+    return false;
+}
+
+// Replaces the journal by a new file (the snapshot shares the old one's bytes).
+void rewriteJournal(const std::function<void(std::vector<char>&)>& damage) {
+    std::vector<char> text = fileBytes(kSaveJournal);
+    damage(text);
+    fs::remove(kSaveJournal);
+    std::ofstream(kSaveJournal, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Damage of each kind, at each part of the journal: heading, flags, sizes,
+// checksums of both lines, the check line; shorter, longer, empty, garbage.
+std::vector<std::pair<std::string, std::function<void(std::vector<char>&)>>> journalDamage() {
+    std::vector<std::pair<std::string, std::function<void(std::vector<char>&)>>> kinds;
+    for (const std::size_t at : {3u, 41u, 47u, 90u, 150u, 210u, 300u, 380u, 441u})
+        kinds.emplace_back("byte " + std::to_string(at) + " changed",
+                           [at](std::vector<char>& text) { text[at] = static_cast<char>(text[at] ^ 0x21); });
+    kinds.emplace_back("a byte short", [](std::vector<char>& text) { text.pop_back(); });
+    kinds.emplace_back("a byte long", [](std::vector<char>& text) { text.push_back('0'); });
+    kinds.emplace_back("emptied", [](std::vector<char>& text) { text.clear(); });
+    kinds.emplace_back("garbage of its size", [](std::vector<char>& text) {
+        std::mt19937 generator(9);
+        for (char& c : text) c = static_cast<char>(generator());
+    });
+    return kinds;
+}
+
+// Each moment of a save cut short that leaves a journal, once per state.
+template <typename F>
+void forEachCutWithAJournal(bool withOldPair, int calls, const std::function<void(bool)>& startSave, F&& check) {
+    std::set<std::string> seen;
+    for (int at = 0; at < calls; ++at) {
+        startSave(withOldPair);
+        ASSERT_TRUE(killedInChild(at, saveGame));
+        if (!fs::exists(kSaveJournal) || !seen.insert(fingerprint()).second) continue;
+        SCOPED_TRACE(::testing::Message()
+                     << (withOldPair ? "over an old pair" : "first save") << ", killed at call " << at);
+        const DirectorySnapshot cut;
+        check(at, cut);
+    }
+    EXPECT_GE(seen.size(), 3u);
+}
+
+}  // namespace
+
+// Without a journal to trust, recovery has no proof: beside the other files of
+// a save it moves and deletes nothing and loads nothing; alone, the journal is
+// set aside and the pair, which no save was replacing, loads.
+TEST_F(CutShortSaves, ADamagedJournalInAnyStateOfASaveMovesNothingAndNeverLoadsAMixture) {
+    const auto kinds = journalDamage();
+    for (const bool withOldPair : {true, false}) {
+        const int calls = static_cast<int>(callsOfASave(withOldPair).size());
+        forEachCutWithAJournal(
+            withOldPair, calls, [&](bool old) { startSave(old); },
+            [&](int, const DirectorySnapshot& cut) {
+                for (const auto& [kind, damage] : kinds) {
+                    SCOPED_TRACE(kind);
+                    cut.putBack();
+                    rewriteJournal(damage);
+                    const auto before = keptContents();
+                    const bool halfway = aFileOfASaveIsThere();
+                    resetRecords();
+                    if (loadGame() == 1) {
+                        EXPECT_FALSE(halfway) << "a save cut short is never loaded unproved";
+                        EXPECT_TRUE(oldGame->isRunning() || newGame->isRunning()) << "a mixed pair";
+                    } else {
+                        EXPECT_FALSE(saveFolderNote().empty()) << "the player is told why";
+                    }
+                    const auto after = keptContents();
+                    EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()))
+                        << "every file is still there, set aside or not";
+                }
+            });
+    }
+}
+
+// A lock file deleted while a save runs lets a second game in; the save stops
+// before its next rename, says so, and whatever it then reports is what loads.
+TEST_F(CutShortSaves, ALockFileDeletedDuringASaveStopsItBeforeItsNextRename) {
+    const std::vector<std::string> calls = callsOfASave(true);
+    int stopped = 0;
+    for (int at = 0; at < static_cast<int>(calls.size()); ++at) {
+        if (calls[static_cast<std::size_t>(at)].rfind("rename ", 0) != 0) continue;
+        for (const bool secondGame : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "lock deleted after " << calls[static_cast<std::size_t>(at)]
+                                              << (secondGame ? ", then a second game loads" : ""));
+            startSave(true);
+            CallLog cut;
+            cut.actAt = at + 1;
+            cut.act = [secondGame] {
+                fs::remove(kSaveLock);
+                if (!secondGame) return;
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    setSaveCallGate(nullptr);
+                    ::_exit(loadGame() == 1 ? 0 : 1);
+                }
+                int status = 0;
+                ::waitpid(child, &status, 0);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second game loads";
+            };
+            const bool saved = gated(cut, saveGame) == 1;
+            if (!saved) {
+                EXPECT_EQ(saveFolderNote(), "Lost the lock grvsave.lck; nothing more was moved.");
+                ++stopped;
+            }
+            expectLoaded(saved, true);
+        }
+    }
+    EXPECT_GE(stopped, 4);
+}
+
+// A failed read or look during recovery is no evidence: the recovery stops,
+// the load says why, and the next load still finds the pair the save left.
+TEST_F(CutShortSaves, AReadOrStatErrorDuringRecoveryDecidesNothing) {
+    const std::vector<std::string> saveCalls = callsOfASave(true);
+    const int errors[] = {EIO, ENOSPC, EACCES};
+    int injected = 0;
+    const auto isLook = [](const std::string& call) {
+        for (const char* kind : {"lstat ", "stat ", "fstat ", "open "})
+            if (call.rfind(kind, 0) == 0) return true;
+        return false;
+    };
+    forEachCutWithAJournal(
+        true, static_cast<int>(saveCalls.size()), [&](bool old) { startSave(old); },
+        [&](int at, const DirectorySnapshot& cut) {
+            const bool committed = at > commit;
+            gated({}, loadGame);
+            const std::vector<std::string> calls = callLog.calls;
+            const auto lastRead = std::find(calls.rbegin(), calls.rend(), "open grvlvl.dat");
+            const int recoveryCalls = static_cast<int>(calls.rend() - lastRead) - 1;
+            for (int i = 0; i < recoveryCalls; ++i) {
+                const std::string& call = calls[static_cast<std::size_t>(i)];
+                // Every look, and the first read of each opened file.
+                const bool firstRead = call.rfind("read ", 0) == 0 && i > 0 &&
+                                       calls[static_cast<std::size_t>(i - 1)].rfind("read ", 0) != 0;
+                if (!isLook(call) && !firstRead) continue;
+                CallLog failing = failingAt(i);
+                failing.error = errors[injected++ % 3];
+                SCOPED_TRACE(::testing::Message()
+                             << "recovery call " << i << ": " << call << " fails with errno " << failing.error);
+                cut.putBack();
+                resetRecords();
+                if (gated(failing, loadGame) == 1) {
+                    EXPECT_TRUE((committed ? newGame : oldGame)->isRunning());
+                } else {
+                    EXPECT_FALSE(saveFolderNote().empty()) << "the player is told why";
+                }
+                expectLoaded(committed, true);
+            }
+        });
+    EXPECT_GE(injected, 50);
+}
+
 TEST_F(CutShortSaves, ARefusedBackupKeepsTheOldPairByteForByte) {
     for (const char* refused : {"link grvlvl.dat", "link grvply.dat"}) {
         SCOPED_TRACE(refused);
@@ -923,6 +1094,11 @@ TEST_F(SaveFiles, TheCommitHookRunsAfterTheCommitAndDecidesWhatIsReported) {
 
 namespace {
 
+constexpr char kTheCommit[] = "unlink grvsave.jnl";
+// The new level in place, the old player file still there: the one moment a save
+// leaves a pair that would load as a mixture.
+constexpr char kBetweenTheRenames[] = "rename grvply.dat.tmp";
+
 // What a player's folder may hold besides a good pair: files copied in, a save
 // of another game cut short, links and folders at the helper names.
 class PlantedLeftovers : public GameTest {
@@ -938,14 +1114,14 @@ protected:
     // The old pair saved, then a save of the new game killed at its commit: the
     // new pair in place, the old one as backups, the journal naming both.
     void saveCutAtTheCommit() { saveCutAtTheCommit(*oldGame, *newGame); }
-    void saveCutAtTheCommit(const GameImage& from, const GameImage& to) {
+    void saveCutAtTheCommit(const GameImage& from, const GameImage& to, const char* killCall = kTheCommit) {
         from.restore();
         ASSERT_EQ(saveGame(), 1);
         to.restore();
         const pid_t child = ::fork();
         if (child == 0) {
             CallLog cut;
-            cut.killCall = "unlink grvsave.jnl";
+            cut.killCall = killCall;
             gated(cut, saveGame);
             ::_exit(0);
         }
@@ -992,65 +1168,72 @@ void writeText(const char* path, std::string_view text) { std::ofstream(path, st
 // A journal or backups that recovery cannot prove change nothing: they are set
 // aside under a name that says why, and a pair that loads still loads.
 TEST_F(PlantedLeftovers, ContentsThatCannotBeProvedChangeNothing) {
-    const std::string precious = (outside.path() / "precious.dat").string();
+    constexpr char kBadJournal[] = "Bad journal, save cut short: nothing moved.";
+    const auto flipByte = [] {
+        std::vector<char> text = fileBytes(kSaveJournal);
+        text[40] ^= 1;
+        std::ofstream(kSaveJournal, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    };
     struct Plant {
         const char* what;
-        bool cutSave;  // over a save cut at its commit, or over a good pair alone
+        const char* cutAt;  // the call a save of the new game was killed at, or nullptr for a good pair alone
         std::function<void()> plant;
-        const char* setAside;  // the journal's name afterwards, or nullptr
+        const char* setAside;               // the journal's name afterwards, or nullptr
+        const char* refusedWith = nullptr;  // when nothing may move: the note of every load and save
     };
     const Plant plants[] = {
-        {"journal 00", false, [] { writeText(kSaveJournal, "00"); }, "grvsave.jnl.unreadable"},
-        {"journal 01", false, [] { writeText(kSaveJournal, "01"); }, "grvsave.jnl.unreadable"},
-        {"journal 10", false, [] { writeText(kSaveJournal, "10"); }, "grvsave.jnl.unreadable"},
-        {"journal 0x", false, [] { writeText(kSaveJournal, "0x"); }, "grvsave.jnl.unreadable"},
-        {"empty journal", false, [] { writeText(kSaveJournal, ""); }, "grvsave.jnl.unreadable"},
-        {"journal 11 over garbage backups", false,
+        {"journal 00", nullptr, [] { writeText(kSaveJournal, "00"); }, "grvsave.jnl.unreadable"},
+        {"journal 01", nullptr, [] { writeText(kSaveJournal, "01"); }, "grvsave.jnl.unreadable"},
+        {"journal 10", nullptr, [] { writeText(kSaveJournal, "10"); }, "grvsave.jnl.unreadable"},
+        {"journal 0x", nullptr, [] { writeText(kSaveJournal, "0x"); }, "grvsave.jnl.unreadable"},
+        {"empty journal", nullptr, [] { writeText(kSaveJournal, ""); }, "grvsave.jnl.unreadable"},
+        // Backups beside a journal that proves nothing may be what the pair needs.
+        {"journal 11 over garbage backups", nullptr,
          [] {
              writeText(kSaveJournal, "11");
              writeRandomBytes(kLevelSaveBackup, sizeof(Level), 3);
              writeRandomBytes(kPlayerSaveBackup, sizeof(Player), 4);
          },
-         "grvsave.jnl.unreadable"},
-        {"journal 11 and a backup of another game", false,
+         nullptr, kBadJournal},
+        {"journal 11 and a backup of another game", nullptr,
          [] {
              writeText(kSaveJournal, "11");
              fs::copy_file(kPlayerSaveFile, kLevelSaveBackup);
          },
-         "grvsave.jnl.unreadable"},
-        {"a real journal with one byte changed", true,
-         [] {
-             std::vector<char> text = fileBytes(kSaveJournal);
-             text[40] ^= 1;
-             std::ofstream(kSaveJournal, std::ios::binary)
-                 .write(text.data(), static_cast<std::streamsize>(text.size()));
-         },
-         "grvsave.jnl.unreadable"},
-        {"a real journal a byte long", true, [] { std::ofstream(kSaveJournal, std::ios::app) << '\n'; },
-         "grvsave.jnl.unreadable"},
-        {"a real journal with its backups missing", true,
+         nullptr, kBadJournal},
+        {"a real journal with one byte changed", kTheCommit, flipByte, nullptr, kBadJournal},
+        {"a real journal a byte long", kTheCommit, [] { std::ofstream(kSaveJournal, std::ios::app) << '\n'; }, nullptr,
+         kBadJournal},
+        {"a real journal with one byte changed, between the renames", kBetweenTheRenames, flipByte, nullptr,
+         kBadJournal},
+        {"a real journal emptied, between the renames", kBetweenTheRenames, [] { writeText(kSaveJournal, ""); },
+         nullptr, kBadJournal},
+        {"another game's journal, between the renames", kBetweenTheRenames,
+         [&] { writeText(kSaveJournal, std::string_view(foreignJournal.data(), foreignJournal.size())); }, nullptr,
+         "Unmatched journal, save cut short: nothing moved."},
+        {"a real journal with its backups missing", kTheCommit,
          [] {
              fs::remove(kLevelSaveBackup);
              fs::remove(kPlayerSaveBackup);
          },
          nullptr},
-        {"a real journal with garbage backups", true,
+        {"a real journal with garbage backups", kTheCommit,
          [] {
              writeRandomBytes(kLevelSaveBackup, sizeof(Level), 5);
              writeRandomBytes(kPlayerSaveBackup, sizeof(Player), 6);
          },
          "grvlvl.dat.old.unmatched"},
-        {"a real journal with the old pair in place and a garbage backup", true,
+        {"a real journal with the old pair in place and a garbage backup", kTheCommit,
          [] {
              fs::copy_file(kLevelSaveBackup, kLevelSaveFile, fs::copy_options::overwrite_existing);
              fs::copy_file(kPlayerSaveBackup, kPlayerSaveFile, fs::copy_options::overwrite_existing);
              writeRandomBytes(kLevelSaveBackup, sizeof(Level), 7);
          },
          "grvlvl.dat.old.unmatched"},
-        {"a real journal of another game", false,
+        {"a real journal of another game", nullptr,
          [&] { writeText(kSaveJournal, std::string_view(foreignJournal.data(), foreignJournal.size())); },
          "grvsave.jnl.unmatched"},
-        {"garbage under every helper name, no journal", false,
+        {"garbage under every helper name, no journal", nullptr,
          [] {
              for (const char* name : {kLevelSaveTemporary, kPlayerSaveTemporary, kLevelSaveBackup, kPlayerSaveBackup,
                                       kSaveJournalTemporary})
@@ -1064,13 +1247,23 @@ TEST_F(PlantedLeftovers, ContentsThatCannotBeProvedChangeNothing) {
             if (foreignJournal.empty()) foreignJournal = journalOfAnotherGame();
             SCOPED_TRACE(::testing::Message() << p.what << (thenSave ? ", then a save" : ", then a load"));
             removeAllFiles();
-            if (p.cutSave) {
-                saveCutAtTheCommit();
+            if (p.cutAt != nullptr) {
+                saveCutAtTheCommit(*oldGame, *newGame, p.cutAt);
             } else {
                 oldGame->restore();
                 ASSERT_EQ(saveGame(), 1);
             }
             p.plant();
+            if (p.refusedWith != nullptr) {
+                const DirectoryContents planted = contents();
+                newGame->restore();
+                const GameImage running;
+                EXPECT_EQ(thenSave ? saveGame() : loadGame(), 0);
+                EXPECT_EQ(saveFolderNote(), p.refusedWith);
+                EXPECT_TRUE(running.isRunning());
+                EXPECT_EQ(contents(), planted) << "nothing moved, nothing deleted";
+                continue;
+            }
             if (thenSave) {
                 newGame->restore();
                 player.coins = 99;
@@ -1092,7 +1285,6 @@ TEST_F(PlantedLeftovers, ContentsThatCannotBeProvedChangeNothing) {
         }
     }
     EXPECT_EQ(outsideListing(), before);
-    (void)precious;
 }
 
 // A folder, a pipe or a link at a helper name is never followed, read or moved
@@ -1136,4 +1328,76 @@ TEST_F(PlantedLeftovers, WhatIsNotAFileAtAHelperNameBlocksOnlySaving) {
         }
     }
     EXPECT_EQ(outsideListing(), before);
+}
+
+// At a name of the pair, a link must lead to a file, for the save to back it up:
+// anything else there is named, as at the helper names.
+TEST_F(PlantedLeftovers, WhatIsNotAFileAtAPairNameIsNamed) {
+    const std::pair<const char*, std::function<void(const char*)>> kinds[] = {
+        {"a dangling link", [](const char* name) { fs::create_symlink("nowhere", name); }},
+        {"a link to /dev/zero", [](const char* name) { fs::create_symlink("/dev/zero", name); }},
+        {"a link to itself", [](const char* name) { fs::create_symlink(name, name); }},
+        {"a link to a folder outside", [&](const char* name) { fs::create_symlink(outside.path(), name); }},
+        {"a folder", [](const char* name) { fs::create_directory(name); }},
+        {"a pipe", [](const char* name) { ASSERT_EQ(::mkfifo(name, 0600), 0); }},
+    };
+    const std::string before = outsideListing();
+    for (const char* name : {kLevelSaveFile, kPlayerSaveFile}) {
+        for (const auto& [kind, plant] : kinds) {
+            SCOPED_TRACE(::testing::Message() << kind << " at " << name);
+            removeAllFiles();
+            oldGame->restore();
+            ASSERT_EQ(saveGame(), 1);
+            fs::remove(name);
+            plant(name);
+            const DirectoryContents planted = contents();
+            newGame->restore();
+            EXPECT_EQ(saveGame(), 0);
+            EXPECT_EQ(saveFolderNote(), "Remove " + std::string(name) + " to save again.");
+            EXPECT_EQ(contents(), planted);
+            fs::remove_all(name);
+            EXPECT_EQ(saveGame(), 1) << "once it is removed, the game saves again";
+            EXPECT_TRUE(loadsAGoodPair());
+        }
+    }
+    EXPECT_EQ(outsideListing(), before);
+}
+
+// When every name a file could be set aside under is taken, the one to remove is named.
+TEST_F(PlantedLeftovers, EverySetAsideNameTakenIsNamed) {
+    struct Case {
+        const char* what;
+        bool cutSave;
+        std::function<void()> plant;
+        const char* kept;  // the name set aside under, -2 .. -9 added when taken
+    };
+    const Case cases[] = {
+        {"a bad journal", false, [] { writeText(kSaveJournal, "00"); }, "grvsave.jnl.unreadable"},
+        {"an unmatched backup", true, [] { writeRandomBytes(kLevelSaveBackup, sizeof(Level), 5); },
+         "grvlvl.dat.old.unmatched"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeAllFiles();
+        if (c.cutSave) {
+            saveCutAtTheCommit();
+        } else {
+            oldGame->restore();
+            ASSERT_EQ(saveGame(), 1);
+        }
+        c.plant();
+        for (int n = 1; n <= 9; ++n)
+            writeText((std::string(c.kept) + (n == 1 ? "" : "-" + std::to_string(n))).c_str(), "taken");
+        const std::string last = std::string(c.kept) + "-9";
+        const auto planted = keptContents();
+        for (const bool thenSave : {false, true}) {
+            EXPECT_EQ(thenSave ? saveGame() : loadGame(), 0);
+            EXPECT_EQ(saveFolderNote(), "Remove " + last + " to save again.");
+        }
+        const auto after = keptContents();
+        EXPECT_TRUE(std::includes(after.begin(), after.end(), planted.begin(), planted.end()));
+        fs::remove(last);
+        EXPECT_TRUE(loadsAGoodPair());
+        EXPECT_TRUE(fs::is_regular_file(last)) << "set aside under the name made free";
+    }
 }

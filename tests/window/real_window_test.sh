@@ -203,8 +203,12 @@ send() {
     log "key $*"
     # The window may close while the last key is still being released;
     # whether that was right is for the next step to judge.
-    timeout 10 xdotool key --window "$WIN" --delay 50 "$@" 2>"$WORK/xdotool.log" ||
-        ! window_exists || fail "xdotool could not send: $* ($(head -c 300 "$WORK/xdotool.log"))"
+    if ! timeout 10 xdotool key --window "$WIN" --delay 50 "$@" 2>"$WORK/xdotool.log"; then
+        window_exists && fail "xdotool could not send: $* ($(head -c 300 "$WORK/xdotool.log"))"
+        # The server outlives the game (-noreset): what xdotool left pressed
+        # when the window went would still be held in the next game.
+        xdotool keyup "$@" 2>/dev/null || true
+    fi
 }
 
 # Types text as the keyboard would, shifts and all.

@@ -28,13 +28,15 @@ stop_x() {
 }
 
 # Xvfb chooses a free display itself and reports it on the descriptor, so
-# parallel runs cannot pick the same one.
+# parallel runs cannot pick the same one. -noreset: by default the server resets
+# when its last client leaves, and a game started one after another in the same
+# server can then find no display.
 start_x() {
     local number_file="$WORK/display"
     stop_game
     stop_x
     rm -f -- "$number_file"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$number_file" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$number_file" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     local tries=0
     until [[ -s $number_file ]]; do

@@ -1,7 +1,8 @@
 // The Windows game: the Win32 back end under the game, the saves in %APPDATA%\Gravemire.
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <exception>
 #include <optional>

@@ -1,8 +1,9 @@
 #include "platform/win32/save_folder.h"
 
+#include <windows.h>
+// After windows.h, which they build on.
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include "platform/win32/wide_text.h"
 

@@ -269,6 +269,31 @@ run_cases 1
 new_screen 1400x1100
 run_cases 2
 
+scenario "Alt+Enter goes full screen and back, the page kept pixel for pixel"
+script='Space n Enter "Hero" Enter'
+expected_picture 7 "$script" 2 "$WORK/want.png"
+rm -rf -- "$SAVES"
+start_game --seed 7
+play_script "$script"
+expect_picture "$WORK/want.png" 2
+press alt+Return
+for _ in $(seq 50); do [[ $(window_geometry) == 1400x1100 ]] && break; sleep 0.1; done
+[[ $(window_geometry) == 1400x1100 ]] || fail "full screen, the window is $(window_geometry), not the screen's 1400x1100"
+# The page at the largest whole scale that fits (2), centred, the bars black.
+convert -size 1400x1100 xc:black "$WORK/page.png" -sample 1280x960! -geometry +60+70 -composite "$WORK/full.png" ||
+    fail "cannot compose the full-screen picture"
+expect_picture "$WORK/full.png" "2, full screen"
+press alt+Return
+for _ in $(seq 50); do [[ $(window_geometry) == 1280x960 ]] && break; sleep 0.1; done
+[[ $(window_geometry) == 1280x960 ]] || fail "back from full screen, the window is $(window_geometry)"
+expect_picture "$WORK/want.png" 2
+log "full screen and back show the page as it was"
+
+scenario "the close button (Alt+F4) quits at the title"
+start_game --seed 7
+press alt+F4
+expect_exit 0
+
 # ---------------------------------------------------------------- the saves
 
 new_screen 1024x768

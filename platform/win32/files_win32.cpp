@@ -89,7 +89,17 @@ HANDLE openHandle(const char* path, DWORD access, DWORD disposition, DWORD flags
 // Opens without following a reparse point, and refuses one (ELOOP) as O_NOFOLLOW does.
 int openNotFollowing(const char* path, DWORD access, DWORD disposition) {
     const HANDLE h = openHandle(path, access, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (h == INVALID_HANDLE_VALUE) return failed();
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A folder at the name is refused as access denied; POSIX calls it what it is.
+        const DWORD attributes = GetFileAttributesW(wideText(path).c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            errno = EISDIR;
+            return -1;
+        }
+        return failWith(error);
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(h, &info) && isLink(info.dwFileAttributes)) {
         CloseHandle(h);

@@ -14,16 +14,22 @@ constexpr std::string_view kSeedOption = "--seed";
 
 // The lines as the terminal shows them.
 // clang-format off
-std::string helpText() {
+std::string saveFolderText(SaveFolderHelp where) {
+    if (where == SaveFolderHelp::AppData)
+        return "The game keeps its saved game (" + std::string(kLevelSaveFile) + " and " + kPlayerSaveFile + ") in\n"
+               "%APPDATA%\\Gravemire, which it makes when it first starts.\n";
+    return "The game keeps its saved game (" + std::string(kLevelSaveFile) + " and " + kPlayerSaveFile + ") in the\n"
+           "directory it is started in; from the desktop menu, that is\n"
+           "$XDG_DATA_HOME/gravemire (by default ~/.local/share/gravemire).\n";
+}
+
+std::string helpText(SaveFolderHelp where) {
     const std::string maxSeed = std::to_string(std::numeric_limits<std::uint32_t>::max());
     return "usage: gravemire [--seed N]\n"
            "Gravemire " + std::string(kVersion) + ", the search for the Crown of Ostrevane: a single-player,\n"
            "turn-based dungeon game in a window. Roll a character, descend through 25\n"
            "levels, and bring the five orbs and the crown back up the staircase of level 1.\n"
-           "\n"
-           "The game keeps its saved game (" + kLevelSaveFile + " and " + kPlayerSaveFile + ") in the\n"
-           "directory it is started in; from the desktop menu, that is\n"
-           "$XDG_DATA_HOME/gravemire (by default ~/.local/share/gravemire).\n"
+           "\n" + saveFolderText(where) +
            "\n"
            "Options:\n"
            "  --seed N    start from seed N (0 to " + maxSeed + "), to share a game or replay\n"
@@ -152,10 +158,11 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
     return parseCommandLine(args);
 }
 
-std::optional<int> answerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err) {
+std::optional<int> answerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err,
+                                     SaveFolderHelp where) {
     switch (line.request) {
         case CommandLine::Request::Play: return std::nullopt;
-        case CommandLine::Request::Help: out << helpText(); return 0;
+        case CommandLine::Request::Help: out << helpText(where); return 0;
         case CommandLine::Request::Version: out << "gravemire " << kVersion << '\n'; return 0;
         case CommandLine::Request::Mistake:
             err << "gravemire: " << line.mistake << '\n' << kUsageLine << '\n';

@@ -20,7 +20,12 @@ struct CommandLine {
 CommandLine parseCommandLine(std::span<const std::string_view> args);
 CommandLine parseCommandLine(int argc, const char* const argv[]);
 
+// Where the help says the saved game is kept: the folder the game starts in
+// (Linux, where the desktop launcher chooses it), or %APPDATA%\Gravemire (Windows).
+enum class SaveFolderHelp { StartFolder, AppData };
+
 // Answers every request but Play and gives the exit status: the help or the
 // version on out (0), the mistake and the usage line on err (2). Play prints
 // nothing and gives no status: the game is to start.
-std::optional<int> answerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err);
+std::optional<int> answerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err,
+                                     SaveFolderHelp where = SaveFolderHelp::StartFolder);

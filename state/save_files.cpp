@@ -1,10 +1,5 @@
 #include "state/save_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -18,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/files.h"
 #include "state/checksum.h"
 #include "state/monster.h"
 #include "state/records.h"
@@ -169,37 +165,58 @@ bool passes(std::string_view call, const char* path) {
     return false;
 }
 
-int openFile(const char* path, int flags, mode_t mode = 0) {
-    return passes("open", path) ? ::open(path, flags, mode) : -1;
+// Each call of the system's file interface goes through the gate under the
+// name of the POSIX call it stands for.
+template <typename Call>
+auto gated(std::string_view call, const char* path, Call&& made) -> decltype(made()) {
+    return passes(call, path) ? made() : -1;
 }
 
-ssize_t readSome(int fd, void* dest, std::size_t size, const char* path) {
-    return passes("read", path) ? ::read(fd, dest, size) : -1;
+long readSome(int fd, void* dest, std::size_t size, const char* path) {
+    return gated("read", path, [&] { return files::readSome(fd, dest, size); });
 }
 
-ssize_t writeSome(int fd, const void* data, std::size_t size, const char* path) {
-    return passes("write", path) ? ::write(fd, data, size) : -1;
+long writeSome(int fd, const void* data, std::size_t size, const char* path) {
+    return gated("write", path, [&] { return files::writeSome(fd, data, size); });
 }
 
-int syncFile(int fd, const char* path) { return passes("fsync", path) ? ::fsync(fd) : -1; }
+int syncFile(int fd, const char* path) {
+    return gated("fsync", path, [&] { return files::flush(fd); });
+}
 
 // A failed close still closes the descriptor.
 int closeFile(int fd, const char* path) {
     const bool passed = passes("close", path);
-    const int result = ::close(fd);
+    const int result = files::close(fd);
     if (!passed) errno = EIO;
     return passed ? result : -1;
 }
 
-int statFile(int fd, struct stat& info, const char* path) { return passes("fstat", path) ? ::fstat(fd, &info) : -1; }
+// What a look at an open file or at a name tells.
+struct Look {
+    files::Kind kind = files::Kind::Other;
+    files::Identity identity;
+};
 
-int statEntry(const char* path, struct stat& info) { return passes("lstat", path) ? ::lstat(path, &info) : -1; }
+int statFile(int fd, Look& info, const char* path) {
+    return gated("fstat", path, [&] { return files::describe(fd, info.kind, info.identity); });
+}
 
-int renameEntry(const char* from, const char* to) { return passes("rename", from) ? ::rename(from, to) : -1; }
+int statEntry(const char* path, Look& info) {
+    return gated("lstat", path, [&] { return files::describeEntry(path, info.kind, info.identity); });
+}
 
-int unlinkEntry(const char* path) { return passes("unlink", path) ? ::unlink(path) : -1; }
+int renameEntry(const char* from, const char* to) {
+    return gated("rename", from, [&] { return files::replace(from, to); });
+}
 
-int linkEntry(const char* from, const char* to) { return passes("link", from) ? ::link(from, to) : -1; }
+int unlinkEntry(const char* path) {
+    return gated("unlink", path, [&] { return files::remove(path); });
+}
+
+int linkEntry(const char* from, const char* to) {
+    return gated("link", from, [&] { return files::link(from, to); });
+}
 
 // ---- Raw files ---------------------------------------------------------------
 
@@ -208,7 +225,7 @@ long readUpTo(int fd, void* dest, std::size_t size, const char* path) {
     auto* bytes = static_cast<unsigned char*>(dest);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = readSome(fd, bytes + done, size - done, path);
+        const long n = readSome(fd, bytes + done, size - done, path);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
@@ -220,12 +237,11 @@ long readUpTo(int fd, void* dest, std::size_t size, const char* path) {
 // Opens a regular file for reading; -1 (errno ENOENT when there is none) otherwise.
 // The pair may be links that a player made; the game's own helper files never are.
 int openRegularFile(const char* path, bool followLink = true) {
-    // Non-blocking, so that a pipe in the file's place cannot stall the game.
-    const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    const int fd = gated("open", path, [&] { return files::openForReading(path, followLink); });
     if (fd < 0) return -1;
-    struct stat info {};
+    Look info;
     const bool looked = statFile(fd, info, path) == 0;
-    if (looked && S_ISREG(info.st_mode)) return fd;
+    if (looked && info.kind == files::Kind::File) return fd;
     // A failed look is no sign of what the name holds: its error is kept.
     const int error = looked ? EINVAL : errno;
     closeFile(fd, path);
@@ -262,7 +278,7 @@ bool writeAll(int fd, const void* data, std::size_t size, const char* path) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = writeSome(fd, bytes + done, size - done, path);
+        const long n = writeSome(fd, bytes + done, size - done, path);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -273,7 +289,7 @@ bool writeAll(int fd, const void* data, std::size_t size, const char* path) {
 // Writes a complete new file and forces it to the disk; a failed one is removed.
 // Neither a link nor a pipe at the name is followed or waited on.
 bool writeDurably(const char* path, const void* data, std::size_t size) {
-    const int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = gated("open", path, [&] { return files::createForWriting(path, false); });
     if (fd < 0) return false;
     bool ok = writeAll(fd, data, size, path) && syncFile(fd, path) == 0;
     ok = closeFile(fd, path) == 0 && ok;
@@ -285,7 +301,7 @@ bool writeDurably(const char* path, const void* data, std::size_t size) {
 bool copyDurably(const char* from, const char* to) {
     const int in = openRegularFile(from);
     if (in < 0) return false;
-    const int out = openFile(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int out = gated("open", to, [&] { return files::createForWriting(to, true); });
     if (out < 0) {
         closeFile(in, from);
         return false;
@@ -317,7 +333,7 @@ bool directorySyncUnsupported(int error) {
 // after it can reach the disk before them. A folder that may be written but not
 // listed cannot be opened to sync; its files are still written in order.
 bool syncDirectory() {
-    const int fd = openFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = gated("open", ".", [] { return files::openFolder("."); });
     if (fd < 0) return errno == EACCES;
     const bool ok = syncFile(fd, ".") == 0 || directorySyncUnsupported(errno);
     return closeFile(fd, ".") == 0 && ok;
@@ -337,9 +353,9 @@ struct Entry {
 };
 
 Entry::Kind entryKind(const char* path) {
-    struct stat info {};
+    Look info;
     if (statEntry(path, info) != 0) return errno == ENOENT ? Entry::Missing : Entry::Unknown;
-    return S_ISREG(info.st_mode) ? Entry::File : Entry::InTheWay;
+    return info.kind == files::Kind::File ? Entry::File : Entry::InTheWay;
 }
 
 // The size and checksum of a regular file at the name; Unknown when it cannot be read.
@@ -374,8 +390,7 @@ std::string folderNote;
 // The lock of the folder this process holds, kept open until the process ends,
 // when the kernel lets it go however the process ended.
 int lockFd = -1;
-dev_t lockedDevice = 0;
-ino_t lockedFolder = 0;
+files::Identity lockedFolder;
 
 // Set when a save or load finds that the lock file it holds is no longer the
 // one in the folder: another game may be moving the files, so this one stops.
@@ -390,10 +405,9 @@ void couldNotRead(const char* path) { folderNote = "Could not read " + std::stri
 // journal is gone and the removal fails.
 bool lockStillOurs() {
     if (lockLost) return false;
-    struct stat held {};
-    struct stat named {};
+    Look held, named;
     const bool same = lockFd >= 0 && statFile(lockFd, held, kSaveLock) == 0 && statEntry(kSaveLock, named) == 0 &&
-                      held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+                      held.identity == named.identity;
     if (same) return true;
     lockLost = true;
     folderNote = "Lost the lock " + std::string(kSaveLock) + "; nothing more was moved.";
@@ -719,11 +733,13 @@ Recovered recoverSavePair() {
     return back ? Recovered::Back : Recovered::Forward;
 }
 
-int statTarget(const char* path, struct stat& info) { return passes("stat", path) ? ::stat(path, &info) : -1; }
+int statTarget(const char* path, Look& info) {
+    return gated("stat", path, [&] { return files::describeTarget(path, info.kind, info.identity); });
+}
 
 // Whether there is an old file to move aside; only files, and links to files, can be.
 bool findOldFile(const char* path, bool& exists, bool& isLink) {
-    struct stat info {};
+    Look info;
     if (statEntry(path, info) != 0) {
         exists = false;
         if (errno == ENOENT) return true;
@@ -731,16 +747,16 @@ bool findOldFile(const char* path, bool& exists, bool& isLink) {
         return false;
     }
     exists = true;
-    isLink = S_ISLNK(info.st_mode);
+    isLink = info.kind == files::Kind::Link;
     // A link is backed up by copying what it leads to, which must be a file.
     if (isLink && statTarget(path, info) != 0) {
         if (!nothingToRead(errno)) {
             couldNotRead(path);
             return false;
         }
-        info.st_mode = 0;  // it leads nowhere
+        info.kind = files::Kind::Other;  // it leads nowhere
     }
-    if (S_ISREG(info.st_mode)) return true;
+    if (info.kind == files::Kind::File) return true;
     folderNote = "Remove " + std::string(path) + " to save again.";
     return false;
 }
@@ -807,42 +823,41 @@ bool writeSavePair() {
 }
 
 // Whether the lock file this process holds is still the one at the lock's name in this folder.
-bool stillHeld(const struct stat& folder) {
-    if (lockFd < 0 || folder.st_dev != lockedDevice || folder.st_ino != lockedFolder) return false;
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(lockFd, &held) == 0 && ::lstat(kSaveLock, &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+bool stillHeld(const files::Identity& folder) {
+    if (lockFd < 0 || folder != lockedFolder) return false;
+    files::Kind kind = files::Kind::Other;
+    files::Identity held, named;
+    return files::describe(lockFd, kind, held) == 0 && files::describeEntry(kSaveLock, kind, named) == 0 &&
+           held == named;
 }
 
 }  // namespace
 
 FolderLock lockSaveFolder() {
-    struct stat folder {};
-    if (::stat(".", &folder) != 0) return FolderLock::Unavailable;
+    files::Kind kind = files::Kind::Other;
+    files::Identity folder;
+    if (files::describeTarget(".", kind, folder) != 0) return FolderLock::Unavailable;
     if (stillHeld(folder)) return FolderLock::Held;
-    if (lockFd >= 0) ::close(lockFd);
+    if (lockFd >= 0) files::close(lockFd);
     lockFd = -1;
-    constexpr int kNoFollow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(kSaveLock, O_RDWR | O_CREAT | kNoFollow, 0644);
+    int fd = files::openForLocking(kSaveLock, true);
     // A folder that cannot be written holds no save to protect, but a lock
     // file already there still keeps two games from loading side by side.
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(kSaveLock, O_RDONLY | kNoFollow);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = files::openForLocking(kSaveLock, false);
     if (fd < 0)
         return errno == ELOOP || errno == EISDIR || errno == ENXIO ? FolderLock::InTheWay : FolderLock::Unavailable;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    files::Identity identity;
+    if (files::describe(fd, kind, identity) != 0 || kind != files::Kind::File) {
+        files::close(fd);
         return FolderLock::InTheWay;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (files::tryLock(fd) != 0) {
         const int error = errno;
-        ::close(fd);
+        files::close(fd);
         return error == EWOULDBLOCK ? FolderLock::Busy : FolderLock::Unavailable;
     }
     lockFd = fd;
-    lockedDevice = folder.st_dev;
-    lockedFolder = folder.st_ino;
+    lockedFolder = folder;
     return FolderLock::Held;
 }
 

@@ -128,6 +128,20 @@ TEST(CommandLine, HelpFitsEightyColumns) {
     for (std::string row; std::getline(help, row);) EXPECT_LE(row.size(), 80u) << row;
 }
 
+// Each system's help names the folder its game keeps the saves in, and only that one.
+TEST(CommandLine, HelpNamesTheSaveFolderOfItsSystem) {
+    std::ostringstream onLinux, onWindows, err;
+    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), onLinux, err);
+    answerCommandLine(parseCommandLine(std::vector<std::string_view>{"--help"}), onWindows, err,
+                      SaveFolderHelp::AppData);
+    EXPECT_NE(onLinux.str().find("$XDG_DATA_HOME/gravemire"), std::string::npos);
+    EXPECT_EQ(onLinux.str().find("%APPDATA%"), std::string::npos);
+    EXPECT_NE(onWindows.str().find("%APPDATA%\\Gravemire"), std::string::npos);
+    EXPECT_EQ(onWindows.str().find("XDG"), std::string::npos);
+    std::istringstream rows(onWindows.str());
+    for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 80u) << row;
+}
+
 class CommandLineGame : public GameTest {};
 
 // A seed given on the command line starts the same game as the scripted runner's

@@ -1,0 +1,69 @@
+// The Windows game: the Win32 back end under the game, the saves in %APPDATA%\Gravemire.
+
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
+
+#include <exception>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/win32/console.h"
+#include "platform/win32/save_folder.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_backend.h"
+#include "shell/command_line.h"
+#include "shell/icon.h"
+#include "shell/startup.h"
+
+namespace {
+
+// The arguments after the program's name, as UTF-8.
+std::vector<std::string> arguments() {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(utf8Text(wide[i]));
+    if (wide != nullptr) LocalFree(wide);
+    return args;
+}
+
+int fail(const std::string& why) {
+    tellOnConsole("gravemire: " + why + "\n", true);
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<std::string> args = arguments();
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const CommandLine line = parseCommandLine(views);
+    std::ostringstream out, err;
+    if (const std::optional<int> status = answerCommandLine(line, out, err, SaveFolderHelp::AppData)) {
+        if (!out.str().empty()) tellOnConsole(out.str(), false);
+        if (!err.str().empty()) tellOnConsole(err.str(), true);
+        return *status;
+    }
+
+    std::string problem;
+    if (!enterSaveFolder(problem)) return fail(problem);
+    constexpr int kWindowIconScale = 4;  // 64 pixels, the size Windows shows in the task switcher
+    std::optional<Win32Backend> window;
+    try {
+        window.emplace(Win32Icon{kIconSize * kWindowIconScale, iconPixels(kWindowIconScale)});
+    } catch (const Win32Error& e) {
+        return fail(e.what());
+    }
+    installBackend(&*window);
+    try {
+        return runGame(line.seed);
+    } catch (const ProgramExit& e) {
+        return e.code;
+    } catch (const std::exception& e) {
+        return fail(std::string("stopped by an internal error: ") + e.what());
+    }
+}

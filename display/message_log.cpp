@@ -34,8 +34,7 @@ void drawLog(int first) {
     setColor(color::White, color::Black);
     if (count > 0) {
         locate(kPlaceRow, kTextColumn);
-        print("Messages " + std::to_string(first + 1) + " to " + std::to_string(last) + " of " +
-              std::to_string(count));
+        print("Messages " + std::to_string(first + 1) + " to " + std::to_string(last) + " of " + std::to_string(count));
     }
     printCentered(kKeysRow, "Arrows, PgUp, PgDn: scroll   Esc or Enter: back");
 }

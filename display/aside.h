@@ -6,7 +6,8 @@ class ScreenAside {
 public:
     // Keeps the shown page on the other one and draws on the shown page.
     ScreenAside();
-    // The kept page shown again, and drawing where it was before.
+    // The kept page shown again, and drawing where it was before; not when an
+    // exception leaves the screen (a key script run out), which then stays in view.
     ~ScreenAside();
     ScreenAside(const ScreenAside&) = delete;
     ScreenAside& operator=(const ScreenAside&) = delete;
@@ -14,4 +15,5 @@ public:
 private:
     int shown_;
     int work_;
+    int exceptions_;
 };

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Its lines, one every other row from row 4; an empty one leaves its row blank.
-inline constexpr std::array<std::string_view, 15> kMoreHelpLines{
+inline constexpr std::array<std::string_view, 14> kMoreHelpLines{
     "Shift+Arrows/Numpad: Run until something calls for you",
     "Ctrl+P : Message history, the last 500 messages",
     "F1 : Show these commands",
@@ -20,8 +20,7 @@ inline constexpr std::array<std::string_view, 15> kMoreHelpLines{
     "--help : Show the usage and where the game is saved",
     "--version : Show the version",
     "",
-    "A run stops for a monster in view, a message, a hit, a door, an item,",
-    "stairs, water, a found trap, a way off to the side, or any key.",
+    "A run stops at a monster, a message, a hit, a door, an item, stairs or a key.",
 };
 
 // Shows the screen over the one in view until a key is pressed, then gives that screen back.

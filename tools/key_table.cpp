@@ -56,7 +56,7 @@ std::string keyTable(KeyTableFormat format) {
     // Wide enough that every description starts on its key's line.
     const std::string item = ".TP " + std::to_string(widest + 2) + "n\n";
     // A manual page lists the keys without a blank line between them.
-    std::string out = format == KeyTableFormat::Markdown ? "| key | what it does |\n|---|---|\n" : ".PD 0\n";
+    std::string out = format == KeyTableFormat::Markdown ? "\n| key | what it does |\n|---|---|\n" : ".PD 0\n";
     for (const Command& c : commandTable()) {
         if (c.does.empty()) continue;
         const std::string_view name = keyNameOf(c);
@@ -68,7 +68,8 @@ std::string keyTable(KeyTableFormat format) {
                    roff(c.does, false) + "\n";
         }
     }
-    if (format == KeyTableFormat::ManPage) out += ".PD\n";
+    // Blank lines around the Markdown table keep the marks out of it.
+    out += format == KeyTableFormat::ManPage ? ".PD\n" : "\n";
     return out;
 }
 

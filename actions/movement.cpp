@@ -118,5 +118,10 @@ void moveTo(int x, int y) {
     redrawPlayerAndStatus();
 }
 
+void stepPlayer(int direction) {
+    const Position target = stepInDirection(direction, {player.x, player.y});
+    moveTo(target.x, target.y);
+}
+
 // The weapon catalog says which weapons shoot.
 int isLauncher(int typeId) { return ammunitionForLauncher(typeId) != 0 ? 1 : 0; }

@@ -8,6 +8,8 @@
 
 namespace {
 std::array<std::string, kMessageHistory> history;
+std::deque<std::string> logLines;
+std::uint64_t reports = 0;
 
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
 constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
@@ -16,8 +18,11 @@ constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
 void postMessage(std::string_view text) {
     std::string t = trimSpaces(text);
     if (!t.empty()) {
+        ++reports;
         if (t.size() > kMessageLength) t.resize(kMessageLength);
         if (t != history[0]) {
+            if (logLines.size() == kMessageLog) logLines.pop_front();
+            logLines.push_back(t);
             std::move_backward(history.begin(), history.end() - 1, history.end());
             history[0] = std::move(t);
         }
@@ -61,6 +66,7 @@ void printCentered(int row, std::string_view text) {
 
 void showNotice(std::string_view text) {
     const std::string blank(78, ' ');
+    ++reports;
     setColor(color::Yellow, color::Black);
     locate(58, 2);
     print(blank);
@@ -74,7 +80,14 @@ void showNotice(std::string_view text) {
 
 const std::array<std::string, kMessageHistory>& messageHistory() { return history; }
 
-void clearMessageHistory() { history.fill(std::string{}); }
+const std::deque<std::string>& messageLog() { return logLines; }
+
+void clearMessageHistory() {
+    history.fill(std::string{});
+    logLines.clear();
+}
+
+std::uint64_t reportCount() { return reports; }
 
 void printItemDescription(const Item& item) {
     const std::string text = describeItem(item);

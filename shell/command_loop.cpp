@@ -6,18 +6,21 @@
 
 #include "actions/doors_traps.h"
 #include "actions/movement.h"
+#include "actions/running.h"
 #include "actions/targeting.h"
 #include "catalog/item_catalog.h"
 #include "character/game_end.h"
 #include "character/sheet.h"
 #include "display/map_view.h"
 #include "display/maps.h"
+#include "display/message_log.h"
 #include "display/messages.h"
 #include "dungeon/level_change.h"
 #include "items/inventory.h"
 #include "items/underfoot.h"
 #include "monsters/spawning.h"
 #include "platform/screen.h"
+#include "shell/more_help.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
@@ -28,8 +31,12 @@ namespace {
 
 template <int direction>
 void step(const std::string&) {
-    const Position target = stepInDirection(direction, {player.x, player.y});
-    moveTo(target.x, target.y);
+    stepPlayer(direction);
+}
+
+template <int direction>
+void run(const std::string&) {
+    runInDirection(direction);
 }
 
 void climbStairs(const std::string&) {
@@ -50,6 +57,10 @@ void help(const std::string&) {
     showHelpScreen();
     refreshView();
 }
+
+void moreHelp(const std::string&) { showMoreHelp(); }
+
+void messageHistory(const std::string&) { showMessageLog(); }
 
 void scan(const std::string&) { scanMonsters(); }
 
@@ -189,49 +200,67 @@ void cheatStrength(const std::string&) {
     refreshView();
 }
 
+// F1 as key::function(1) gives it, which is no constant.
+constexpr std::string_view kF1 = "\xFF;";
+
 // The table in the order it is tested, which is also the order the help screen
 // lists its lines in, column by column. Esc and Q are there for their help lines
 // only: Esc does nothing here, and a pass ends the program on Q after its pause.
+// The rows after the cheat keys are what the game adds on keys the classic
+// table leaves free; F12 and the close button are there for the key table only,
+// since a pass acts on them after its pause too.
 // clang-format off
 constexpr std::array kCommands = std::to_array<Command>({
-    {key::Esc,   nullptr,                    HelpColumn::Left,  "Esc : Exit program"},
-    {key::Up,    step<Direction::North>,     HelpColumn::Left,  "Arrows/Numpad: Move character"},
-    {key::Down,  step<Direction::South>,     HelpColumn::None,  ""},
-    {key::Right, step<Direction::East>,      HelpColumn::None,  ""},
-    {key::Left,  step<Direction::West>,      HelpColumn::None,  ""},
-    {key::Home,  step<Direction::NorthWest>, HelpColumn::None,  ""},
-    {key::PgUp,  step<Direction::NorthEast>, HelpColumn::None,  ""},
-    {key::End,   step<Direction::SouthWest>, HelpColumn::None,  ""},
-    {key::PgDn,  step<Direction::SouthEast>, HelpColumn::None,  ""},
-    {"+",        louder,                     HelpColumn::Left,  "+ : Increase music volume"},
-    {"-",        softer,                     HelpColumn::Left,  "- : Decrease music volume"},
-    {"<",        climbStairs,                HelpColumn::Left,  "< : Ascend staircase"},
-    {">",        descendStairs,              HelpColumn::Left,  "> : Descend staircase"},
-    {"?",        help,                       HelpColumn::Left,  "? : Show commands"},
-    {"b",        door,                       HelpColumn::Left,  "b : Bash door"},
-    {"c",        scan,                       HelpColumn::Left,  "c : Scan"},
-    {"d",        toggleDodging,              HelpColumn::Left,  "d : Dodge"},
-    {"g",        pickUpItem,                 HelpColumn::Left,  "g : Get item"},
-    {"i",        inventory,                  HelpColumn::Left,  "i : Inventory"},
-    {"o",        door,                       HelpColumn::Left,  "o : Open door"},
-    {"p",        characterSheet,             HelpColumn::Left,  "p : Print character stats"},
-    {"s",        search,                     HelpColumn::Left,  "s : Search for traps & secrets"},
-    {"t",        target,                     HelpColumn::Left,  "t : Target projectile weapon"},
-    {"v",        improve,                    HelpColumn::Left,  "v : Improve chracter"},
-    {"z",        zap,                        HelpColumn::Left,  "z : Zap a wand"},
-    {"x",        fullMap,                    HelpColumn::Left,  "x : Expnad mini-map"},
-    {"D",        disarm,                     HelpColumn::Right, "D : Disarm trap"},
-    {"H",        toggleHealthBars,           HelpColumn::Right, "H : Toggle health bars"},
-    {"Q",        nullptr,                    HelpColumn::Right, "Q : Quit Game"},
-    {"R",        load,                       HelpColumn::Right, "R : Load Game"},
-    {"S",        toggleSound,                HelpColumn::Right, "S : Toggle sound effects"},
-    {"W",        save,                       HelpColumn::Right, "W : Save game"},
-    {"1",        cheatNextLevel,             HelpColumn::None,  ""},
-    {"2",        cheatPreviousLevel,         HelpColumn::None,  ""},
-    {"3",        cheatKillMonsters,          HelpColumn::None,  ""},
-    {"4",        cheatHeal,                  HelpColumn::None,  ""},
-    {"5",        cheatRestock,               HelpColumn::None,  ""},
-    {"6",        cheatStrength,              HelpColumn::None,  ""},
+    {key::Esc,      nullptr,                    HelpColumn::Left,  "Esc : Exit program",             "Esc",          "leave a screen"},
+    {key::Up,       step<Direction::North>,     HelpColumn::Left,  "Arrows/Numpad: Move character",  "Up",           "move north"},
+    {key::Down,     step<Direction::South>,     HelpColumn::None,  "",                               "Down",         "move south"},
+    {key::Right,    step<Direction::East>,      HelpColumn::None,  "",                               "Right",        "move east"},
+    {key::Left,     step<Direction::West>,      HelpColumn::None,  "",                               "Left",         "move west"},
+    {key::Home,     step<Direction::NorthWest>, HelpColumn::None,  "",                               "Home",         "move north-west"},
+    {key::PgUp,     step<Direction::NorthEast>, HelpColumn::None,  "",                               "PgUp",         "move north-east"},
+    {key::End,      step<Direction::SouthWest>, HelpColumn::None,  "",                               "End",          "move south-west"},
+    {key::PgDn,     step<Direction::SouthEast>, HelpColumn::None,  "",                               "PgDn",         "move south-east"},
+    {"+",           louder,                     HelpColumn::Left,  "+ : Increase music volume",      "",             "volume up"},
+    {"-",           softer,                     HelpColumn::Left,  "- : Decrease music volume",      "",             "volume down"},
+    {"<",           climbStairs,                HelpColumn::Left,  "< : Ascend staircase",           "",             "climb a staircase"},
+    {">",           descendStairs,              HelpColumn::Left,  "> : Descend staircase",          "",             "descend a staircase"},
+    {"?",           help,                       HelpColumn::Left,  "? : Show commands",              "",             "list of commands"},
+    {"b",           door,                       HelpColumn::Left,  "b : Bash door",                  "",             "bash a door open"},
+    {"c",           scan,                       HelpColumn::Left,  "c : Scan",                       "",             "scan monsters"},
+    {"d",           toggleDodging,              HelpColumn::Left,  "d : Dodge",                      "",             "dodging stance on or off"},
+    {"g",           pickUpItem,                 HelpColumn::Left,  "g : Get item",                   "",             "pick up"},
+    {"i",           inventory,                  HelpColumn::Left,  "i : Inventory",                  "",             "inventory"},
+    {"o",           door,                       HelpColumn::Left,  "o : Open door",                  "",             "pick a lock"},
+    {"p",           characterSheet,             HelpColumn::Left,  "p : Print character stats",      "",             "character sheet"},
+    {"s",           search,                     HelpColumn::Left,  "s : Search for traps & secrets", "",             "search for traps and secrets"},
+    {"t",           target,                     HelpColumn::Left,  "t : Target projectile weapon",   "",             "target and fire"},
+    {"v",           improve,                    HelpColumn::Left,  "v : Improve chracter",           "",             "spend experience"},
+    {"z",           zap,                        HelpColumn::Left,  "z : Zap a wand",                 "",             "zap a wand"},
+    {"x",           fullMap,                    HelpColumn::Left,  "x : Expnad mini-map",            "",             "full map"},
+    {"D",           disarm,                     HelpColumn::Right, "D : Disarm trap",                "",             "disarm a trap"},
+    {"H",           toggleHealthBars,           HelpColumn::Right, "H : Toggle health bars",         "",             "health bars on or off"},
+    {"Q",           nullptr,                    HelpColumn::Right, "Q : Quit Game",                  "",             "quit without saving"},
+    {"R",           load,                       HelpColumn::Right, "R : Load Game",                  "",             "load the saved game"},
+    {"S",           toggleSound,                HelpColumn::Right, "S : Toggle sound effects",       "",             "sound on or off"},
+    {"W",           save,                       HelpColumn::Right, "W : Save game",                  "",             "save the game"},
+    {"1",           cheatNextLevel,             HelpColumn::None,  "",                               "",             ""},
+    {"2",           cheatPreviousLevel,         HelpColumn::None,  "",                               "",             ""},
+    {"3",           cheatKillMonsters,          HelpColumn::None,  "",                               "",             ""},
+    {"4",           cheatHeal,                  HelpColumn::None,  "",                               "",             ""},
+    {"5",           cheatRestock,               HelpColumn::None,  "",                               "",             ""},
+    {"6",           cheatStrength,              HelpColumn::None,  "",                               "",             ""},
+    {key::RunUp,    run<Direction::North>,      HelpColumn::None,  "",                               "Shift+Up",     "run north"},
+    {key::RunDown,  run<Direction::South>,      HelpColumn::None,  "",                               "Shift+Down",   "run south"},
+    {key::RunRight, run<Direction::East>,       HelpColumn::None,  "",                               "Shift+Right",  "run east"},
+    {key::RunLeft,  run<Direction::West>,       HelpColumn::None,  "",                               "Shift+Left",   "run west"},
+    {key::RunHome,  run<Direction::NorthWest>,  HelpColumn::None,  "",                               "Shift+Home",   "run north-west"},
+    {key::RunPgUp,  run<Direction::NorthEast>,  HelpColumn::None,  "",                               "Shift+PgUp",   "run north-east"},
+    {key::RunEnd,   run<Direction::SouthWest>,  HelpColumn::None,  "",                               "Shift+End",    "run south-west"},
+    {key::RunPgDn,  run<Direction::SouthEast>,  HelpColumn::None,  "",                               "Shift+PgDn",   "run south-east"},
+    {key::History,  messageHistory,             HelpColumn::None,  "",                               "Ctrl+P",       "message history"},
+    {kF1,           moreHelp,                   HelpColumn::None,  "",                               "F1",           "more help"},
+    {key::F12,      nullptr,                    HelpColumn::None,  "",                               "F12",          "quit without saving"},
+    {key::Close,    nullptr,                    HelpColumn::None,  "",                               "close button", "ask to save, then quit"},
 });
 // clang-format on
 
@@ -250,6 +279,8 @@ void askToSaveAndQuit() {
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
+
+std::string_view keyNameOf(const Command& c) { return c.keyName.empty() ? c.key : c.keyName; }
 
 void dispatchCommand(const std::string& keyText) {
     if (keyText.empty()) return;

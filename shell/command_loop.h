@@ -10,16 +10,24 @@ namespace HelpColumn {
 inline constexpr int None = 0, Left = 2, Right = 36;
 }  // namespace HelpColumn
 
-// One command: its key, what it runs (nullptr: nothing here), and its line on the help screen.
+// One command: its key, what it runs (nullptr: nothing here), its line on the
+// help screen, and its line in the key table of the docs and the manual page:
+// the key as a player names it (none: a printable key names itself) and what
+// it does (none: a key kept off the table).
 struct Command {
     std::string_view key;
     void (*run)(const std::string& keyText);
     int helpColumn;
     std::string_view help;
+    std::string_view keyName;
+    std::string_view does;
 };
 
 // The table in the order it is tested; the first row whose key matches runs.
 std::span<const Command> commandTable();
+
+// The key as the key table names it.
+std::string_view keyNameOf(const Command& c);
 
 // The commands' help lines, column by column, until a key is pressed.
 void showHelpScreen();

@@ -14,7 +14,7 @@ struct NamedKey {
 };
 
 // clang-format off
-constexpr std::array<NamedKey, 30> kNamedKeys{{
+constexpr std::array<NamedKey, 39> kNamedKeys{{
     {"Up", key::Up},         {"Down", key::Down},     {"Left", key::Left},   {"Right", key::Right},
     {"Home", key::Home},     {"End", key::End},       {"PgUp", key::PgUp},   {"PgDn", key::PgDn},
     {"Insert", key::Insert}, {"Delete", key::Delete}, {"F1", "\xFF;"},       {"F2", "\xFF<"},
@@ -23,6 +23,9 @@ constexpr std::array<NamedKey, 30> kNamedKeys{{
     {"F11", key::F11},       {"F12", key::F12},       {"Close", key::Close}, {"Esc", key::Esc},
     {"Enter", key::Enter},   {"Backspace", key::Backspace}, {"Tab", "\t"},  {"Space", " "},
     {"Hash", "#"},           {"Quote", "\""},
+    {"Shift+Up", key::RunUp},     {"Shift+Down", key::RunDown}, {"Shift+Left", key::RunLeft},
+    {"Shift+Right", key::RunRight}, {"Shift+Home", key::RunHome}, {"Shift+End", key::RunEnd},
+    {"Shift+PgUp", key::RunPgUp}, {"Shift+PgDn", key::RunPgDn}, {"Ctrl+P", key::History},
 }};
 // clang-format on
 

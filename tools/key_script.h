@@ -3,6 +3,7 @@
 //
 //   Up Down Left Right Home End PgUp PgDn Insert Delete  extended keys
 //   F1 .. F12  Esc  Enter  Backspace  Tab  Space  Close   named keys
+//   Shift+Up .. Shift+PgDn  Ctrl+P                        runs and the message log
 //   Q  <  ?  +                                            any single character is itself
 //   "Conan"                                               types each character of the text
 //   # to the end of the line                              a comment (Hash and Quote type # and ")

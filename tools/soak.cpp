@@ -39,6 +39,7 @@
 #include "tools/game_invariants.h"
 #include "tools/key_script.h"
 #include "tools/scratch_directory.h"
+#include "tools/soak_keys.h"
 
 namespace fs = std::filesystem;
 
@@ -52,24 +53,6 @@ constexpr std::string_view kUsage =
     "  A seed replays exactly: --first-seed S --seeds 1.\n";
 
 // ---- The keys ----------------------------------------------------------------
-
-struct WeightedKey {
-    std::string_view key;
-    int weight;
-};
-
-// Mostly steps; every command now and then; Esc, Enter, Space and letters for
-// the screens that read their own keys; quitting rarely, so that games last.
-constexpr std::array<WeightedKey, 47> kKeys{{
-    {key::Up, 700},   {key::Down, 700},  {key::Left, 700}, {key::Right, 700}, {key::Home, 400}, {key::End, 400},
-    {key::PgUp, 400}, {key::PgDn, 400},  {"<", 60},        {">", 60},         {"?", 15},        {"c", 40},
-    {"d", 30},        {"o", 50},         {"b", 50},        {"g", 80},         {"i", 80},        {"p", 15},
-    {"s", 60},        {"t", 80},         {"v", 15},        {"x", 15},         {"z", 50},        {"D", 40},
-    {"H", 10},        {"S", 5},          {"R", 20},        {"W", 30},         {"+", 5},         {"-", 5},
-    {"1", 80},        {"2", 30},         {"3", 5},         {"4", 50},         {"5", 5},         {"6", 5},
-    {key::Esc, 150},  {key::Enter, 200}, {" ", 80},        {"a", 40},         {"e", 40},        {"r", 30},
-    {"u", 30},        {"w", 30},         {"y", 20},        {"Q", 2},          {key::F12, 1},
-}};
 
 // Typed as a whole: leaving the improvement prompt (only a line "q" leaves it),
 // and the code word that turns cheat mode on and off there.
@@ -119,7 +102,7 @@ std::optional<std::string> stepTowards(Position goal) {
 class KeyChooser {
 public:
     explicit KeyChooser(std::uint64_t seed) : random_(seed) {
-        for (const WeightedKey& k : kKeys) totalWeight_ += k.weight;
+        for (const WeightedKey& k : kSoakKeys) totalWeight_ += k.weight;
     }
 
     std::string next() {
@@ -154,7 +137,7 @@ public:
             travel_ = 0;
         }
         int pick = below(totalWeight_);
-        for (const WeightedKey& k : kKeys) {
+        for (const WeightedKey& k : kSoakKeys) {
             if (pick < k.weight) return std::string(k.key);
             pick -= k.weight;
         }

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "display/messages.h"
 #include "dungeon/level_change.h"
+#include "items/underfoot.h"
 #include "shell/startup.h"
 #include "state/monster.h"
 #include "state/save_files.h"
@@ -246,6 +248,74 @@ TEST_F(CommandLoop, HelpScreen) {
     EXPECT_EQ(screenCell(2, 31).fg, 0xE32636u);
     EXPECT_EQ(screenCell(4, 2).fg, 0xFFFFFFu);
     EXPECT_EQ(screenCell(59, 27).fg, 0xFFFFFFu);
+}
+
+// The message history and the second help screen change nothing and give back
+// the screen they were opened on, colours and all.
+TEST_F(CommandLoop, HistoryAndMoreHelpGiveTheScreenBack) {
+    struct Case {
+        std::string key;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {std::string(key::History), {std::string(key::Esc)}},
+        {std::string(key::History), {std::string(key::PgUp), "x", std::string(key::Up), std::string(key::Enter)}},
+        {key::function(1), {" "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.key));
+        resetProgramState();
+        smallLevel(2);
+        for (int n = 1; n <= 70; ++n) postMessage("Message " + std::to_string(n));
+        refreshView();
+        postMessage("Shown after the render");  // on the shown page only
+        const std::string text = screenText();
+        std::vector<std::uint32_t> colors;
+        for (int row = 1; row <= kTextRows; ++row)
+            for (int column = 1; column <= kTextColumns; ++column) {
+                colors.push_back(screenCell(row, column).fg);
+                colors.push_back(screenCell(row, column).bg);
+            }
+        const auto levelBefore = std::make_unique<Level>(level);
+        const Player playerBefore = player;
+        const auto logBefore = messageLog();
+        seedRandom(99);
+
+        keys.pushKeys(c.answers);
+        EXPECT_EQ(exitCodeOf([&] { commandPass(c.key); }), -1);
+        EXPECT_EQ(keys.pendingKeys(), 0u);
+        EXPECT_EQ(screenText(), text);
+        std::vector<std::uint32_t> colorsAfter;
+        for (int row = 1; row <= kTextRows; ++row)
+            for (int column = 1; column <= kTextColumns; ++column) {
+                colorsAfter.push_back(screenCell(row, column).fg);
+                colorsAfter.push_back(screenCell(row, column).bg);
+            }
+        EXPECT_EQ(colorsAfter, colors);
+        EXPECT_EQ(std::memcmp(&player, &playerBefore, sizeof(Player)), 0);
+        EXPECT_EQ(std::memcmp(&level, levelBefore.get(), sizeof(Level)), 0);
+        EXPECT_EQ(messageLog(), logBefore);
+        const int draw = randomRange(1, 32767);
+        seedRandom(99);
+        EXPECT_EQ(randomRange(1, 32767), draw) << "no random draw";
+    }
+}
+
+// The rows the game adds: each run key runs its step key's direction, F1 is F1.
+TEST_F(CommandLoop, AddedKeysAreTheirRows) {
+    for (const Command& c : commandTable()) {
+        if (c.keyName == "F1") {
+            EXPECT_EQ(c.key, key::function(1));
+        }
+        if (c.keyName.starts_with("Shift+")) {
+            const Command* step = nullptr;
+            for (const Command& s : commandTable())
+                if (key::runKeyOf(s.key) == c.key) step = &s;
+            ASSERT_NE(step, nullptr) << c.keyName;
+            EXPECT_EQ(c.keyName, "Shift+" + std::string(keyNameOf(*step)));
+            EXPECT_EQ(c.does, "run " + std::string(step->does.substr(5))) << "the step's direction";
+        }
+    }
 }
 
 TEST_F(CommandLoop, WholeRunEndsOnQuitWithStatusZero) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "shell/command_loop.h"
 #include "tools/scratch_directory.h"
 
 TEST(KeyScript, NamedKeysCharactersTextAndRepeats) {
@@ -44,9 +45,18 @@ TEST(KeyScript, KeysAreNamedAsAScriptWritesThem) {
     };
     for (const Case c : {Case{"\xFFH", "Up"}, Case{"\xFFQ", "PgDn"}, Case{"\xFF;", "F1"}, Case{"\xFFX", "F12"},
                          Case{"\x1B", "Esc"}, Case{"\r", "Enter"}, Case{"\b", "Backspace"}, Case{"\t", "Tab"},
-                         Case{" ", "Space"}, Case{"#", "Hash"}, Case{"\"", "Quote"}, Case{"q", "q"}, Case{"<", "<"}}) {
+                         Case{" ", "Space"}, Case{"#", "Hash"}, Case{"\"", "Quote"}, Case{"q", "q"}, Case{"<", "<"},
+                         Case{"\xFF\x8D", "Shift+Up"}, Case{"\xFFv", "Shift+PgDn"}, Case{"\x10", "Ctrl+P"}}) {
         EXPECT_EQ(keyScriptName(c.text), c.name);
         EXPECT_EQ(parseKeyScript(keyScriptName(c.text)).keys, std::vector<std::string>{std::string(c.text)}) << c.name;
+    }
+}
+
+// A script can press every key the command table binds.
+TEST(KeyScript, EveryCommandKeyHasAName) {
+    for (const Command& c : commandTable()) {
+        EXPECT_EQ(parseKeyScript(keyScriptName(c.key)).keys, std::vector<std::string>{std::string(c.key)})
+            << keyScriptName(c.key);
     }
 }
 

@@ -5,8 +5,9 @@
 #include <optional>
 
 #include "shell/command_line.h"
-#include "shell/icon.h"
+#include "platform/key_map_file.h"
 #include "platform/screen.h"
+#include "shell/icon.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/startup.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
     // Questions about the game are answered on the terminal, with no window and no display needed.
     const CommandLine line = parseCommandLine(argc, argv);
     if (const std::optional<int> status = answerCommandLine(line, std::cout, std::cerr)) return *status;
+
+    usePlayersKeyMap(std::cerr);
 
     constexpr int kWindowIconScale = 4;  // 64 pixels, a size every window system takes
     std::optional<SdlBackend> window;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -291,6 +292,10 @@ void SdlBackend::handle(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET: repaint(); break;
         default: break;
+    }
+    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) {
+        const char drop = std::exchange(textToDrop_, textTypedWith(e));
+        if (drop != 0 && e.type == SDL_TEXTINPUT && e.text.text[0] == drop && e.text.text[1] == '\0') return;
     }
     queueKeys(translateSdlEvent(e));
 }

@@ -90,5 +90,6 @@ private:
     // The window's size before it went full screen, to come back to.
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
+    char textToDrop_ = 0;       // the digit a Shift+keypad key also types (see textTypedWith)
     bool closeQueued_ = false;  // the SDL_QUIT that follows a window close is the same request
 };

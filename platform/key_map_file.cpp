@@ -44,7 +44,8 @@ std::optional<fs::path> keyMapPath() {
 #endif
     if (const std::optional<fs::path> config = absoluteFolder("XDG_CONFIG_HOME"))
         return *config / "gravemire" / "keys.conf";
-    if (const std::optional<fs::path> home = absoluteFolder("HOME")) return *home / ".config" / "gravemire" / "keys.conf";
+    if (const std::optional<fs::path> home = absoluteFolder("HOME"))
+        return *home / ".config" / "gravemire" / "keys.conf";
     return std::nullopt;
 }
 

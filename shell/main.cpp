@@ -4,11 +4,11 @@
 #include <iostream>
 #include <optional>
 
-#include "shell/command_line.h"
 #include "platform/key_map_file.h"
 #include "platform/screen.h"
-#include "shell/icon.h"
 #include "platform/sdl/sdl_backend.h"
+#include "shell/command_line.h"
+#include "shell/icon.h"
 #include "shell/startup.h"
 
 int main(int argc, char* argv[]) {

@@ -206,8 +206,12 @@ int WebBackend::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self)
 // focus nor navigates for it.
 bool WebBackend::handleKey(const EmscriptenKeyboardEvent& e) {
     if (!keysAreTheGames_) return false;
-    const BrowserKey k{e.key,           e.altKey != 0,   e.ctrlKey != 0,
-                       e.metaKey != 0,  e.repeat != 0,   e.shiftKey != 0,
+    const BrowserKey k{e.key,
+                       e.altKey != 0,
+                       e.ctrlKey != 0,
+                       e.metaKey != 0,
+                       e.repeat != 0,
+                       e.shiftKey != 0,
                        e.location == DOM_KEY_LOCATION_NUMPAD};
     if (isFullscreenToggle(k)) {
         toggleFullscreen();

@@ -6,8 +6,8 @@
 #                                             or the next free port after it)
 #   bash tools/web.sh size [SITE]             prints the size of the site's files, and gzipped
 #
-# The site is index.html, game.js, game.wasm and favicon.png. The build uses
-# Debian's emscripten in build-web/, and a native build of the icon maker in
+# The site is index.html with the page's own scripts, game.js, game.wasm and
+# favicon.png. The build uses Debian's emscripten in build-web/, and a native build of the icon maker in
 # build-web/tools/ (GRAVEMIRE_ICONS names one already built instead).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -89,6 +89,6 @@ trap 'rm -rf "$scratch"' EXIT
 "$icons" "$scratch" 32 >/dev/null
 
 mkdir -p "$site"
-cp platform/web/index.html build-web/game.js build-web/game.wasm "$site/"
+cp platform/web/index.html platform/web/*.js build-web/game.js build-web/game.wasm "$site/"
 cp "$scratch/32x32/apps/gravemire.png" "$site/favicon.png"
 echo "The site is in $site: bash tools/web.sh serve${2:+ $site} to play it on http://127.0.0.1:8640/"

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/web/web_key_map.h"
 #include "platform/web/web_keys.h"
 
 namespace {
@@ -132,6 +133,7 @@ EM_JS(unsigned, randomWord, (), { return crypto.getRandomValues(new Uint32Array(
 
 WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0xFF000000u) {
     initPageState();
+    usePageKeyMap();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, &WebBackend::onKeyDown);
 }
 
@@ -149,7 +151,11 @@ std::string WebBackend::pollKey() {
 }
 
 void WebBackend::waitForKey() {
-    while (keys_.empty()) nextKeyEvent();
+    // The page's key editor wakes the game too, to have its map read at once.
+    while (keys_.empty()) {
+        nextKeyEvent();
+        usePageKeyMapIfChanged();
+    }
 }
 
 void WebBackend::sleepMs(int ms) { emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0)); }
@@ -206,6 +212,7 @@ int WebBackend::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self)
 // focus nor navigates for it.
 bool WebBackend::handleKey(const EmscriptenKeyboardEvent& e) {
     if (!keysAreTheGames_) return false;
+    usePageKeyMapIfChanged();
     const BrowserKey k{e.key,
                        e.altKey != 0,
                        e.ctrlKey != 0,

@@ -234,7 +234,7 @@ for ((run = 1; run <= RUNS; ++run)); do
     for game in "${!GAMES[@]}"; do
         echo "run $run of $RUNS: ${GAMES[$game]}" >&2
         measure "$game" 1 1024x768
-        measure "$game" 2 2560x1440
+        measure "$game" 2 1920x1200
     done
 done
 

@@ -6,7 +6,11 @@
   const box = document.getElementById("key-map");
   if (!box) return;
   const storageKey = "gravemire.keys";
-  if (typeof Module !== "object" || !Module.gravemire) return;
+  // Without a game there are no keys to choose.
+  if (typeof WebAssembly !== "object" || typeof Module !== "object" || !Module.gravemire) {
+    box.remove();
+    return;
+  }
   const g = Module.gravemire;
   let applied = false;
 

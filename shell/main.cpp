@@ -16,8 +16,6 @@ int main(int argc, char* argv[]) {
     const CommandLine line = parseCommandLine(argc, argv);
     if (const std::optional<int> status = answerCommandLine(line, std::cout, std::cerr)) return *status;
 
-    usePlayersKeyMap(std::cerr);
-
     constexpr int kWindowIconScale = 4;  // 64 pixels, a size every window system takes
     std::optional<SdlBackend> window;
     try {
@@ -27,6 +25,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     installBackend(&*window);
+    // Only a game that has a window to play in writes the example key map.
+    usePlayersKeyMap(std::cerr);
     try {
         return runGame(line.seed);
     } catch (const ProgramExit& e) {

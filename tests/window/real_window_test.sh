@@ -122,7 +122,8 @@ start_game() {
     RUNS=$((RUNS + 1))
     [[ ${1:-} == same-directory && -n $GAME_DIR ]] || GAME_DIR="$WORK/run$RUNS"
     mkdir -p "$GAME_DIR"
-    (cd "$GAME_DIR" && exec "$GAME" >stdout.log 2>stderr.log) &
+    # A key map of the player's own must not change the keys sent, nor the test write one for them.
+    (cd "$GAME_DIR" && XDG_CONFIG_HOME="$WORK/config" exec "$GAME" >stdout.log 2>stderr.log) &
     GAME_PID=$!
     WIN=$(timeout "$WAIT_WINDOW" xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n1)
     if [[ -z $WIN ]]; then

@@ -71,16 +71,19 @@ std::string withShift(const SDL_Keysym& k, std::string keyText) {
     return run.empty() ? keyText : std::string(run);
 }
 
-std::string keypadKey(const SDL_Keysym& k, char label) {
+// The run a keypad key's direction gives with Shift, or "".
+std::string_view keypadRun(char label) {
     const std::optional<NamedKey> cursor = keypadCursorKey(label);
+    return cursor ? key::runKeyOf(namedKeyText(*cursor)) : std::string_view();
+}
+
+std::string keypadKey(const SDL_Keysym& k, char label) {
     // Shift turns Num Lock round for the keypad: with it on, Shift gives the
     // cursor block, and with it off the digits; either way a direction runs.
-    if (isShift(k) && cursor) {
-        const std::string_view run = key::runKeyOf(namedKeyText(*cursor));
-        if (!run.empty()) return std::string(run);
-    }
-    // With Num Lock on the digits come as text instead.
-    if ((k.mod & KMOD_NUM) != 0) return "";
+    if (isShift(k))
+        if (const std::string_view run = keypadRun(label); !run.empty()) return std::string(run);
+    // With Num Lock on, or off with Shift, the digits come as text instead.
+    if ((k.mod & KMOD_NUM) != 0 || isShift(k)) return "";
     return keypadKeyText(label);
 }
 
@@ -100,7 +103,8 @@ char textTypedWith(const SDL_Event& e) {
     if (e.type != SDL_KEYDOWN) return 0;
     const SDL_Keysym& k = e.key.keysym;
     if (!isShift(k) || (k.mod & KMOD_NUM) != 0) return 0;
-    return keypadLabel(k.sym);
+    const char label = keypadLabel(k.sym);
+    return label != 0 && !keypadRun(label).empty() ? label : 0;
 }
 
 std::string translateSdlEvent(const SDL_Event& e) {

@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"shiftNineNumLockOff", keyDown(SDLK_KP_9, KMOD_RSHIFT), key::RunPgUp},
                     KeyCase{"shiftOneNumLockOff", keyDown(SDLK_KP_1, KMOD_LSHIFT), key::RunEnd},
                     KeyCase{"shiftFiveNumLockOff", keyDown(SDLK_KP_5, KMOD_LSHIFT), ""},
-                    KeyCase{"shiftZeroNumLockOff", keyDown(SDLK_KP_0, KMOD_LSHIFT), key::Insert}),
+                    // No direction: the digit comes as text, as in the browser.
+                    KeyCase{"shiftZeroNumLockOff", keyDown(SDLK_KP_0, KMOD_LSHIFT), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +174,9 @@ TEST(SdlKeypad, KeysOfTheirOwn) {
 // Shift with the keypad while Num Lock is off also types its digit, which must not stop the run it starts.
 TEST(SdlKeypad, ShiftedDigitTypedAlongIsNamed) {
     EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_8, KMOD_LSHIFT)), '8');
-    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_PERIOD, KMOD_LSHIFT)), '.');
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_3, KMOD_RSHIFT)), '3');
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_PERIOD, KMOD_LSHIFT)), 0);  // no direction: the '.' is the key
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_5, KMOD_LSHIFT)), 0);
     EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_8, KMOD_LSHIFT | KMOD_NUM)), 0);
     EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_8)), 0);
     EXPECT_EQ(textTypedWith(keyDown(SDLK_UP, KMOD_LSHIFT)), 0);

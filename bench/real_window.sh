@@ -165,7 +165,7 @@ measure() {
     : >"$WORK/counts"
     local started mapped
     started=$(now_ns)
-    (cd "$WORK/game" && exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    (cd "$WORK/game" && exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$WORK/config" \
         LD_PRELOAD="$WORK/present_counter.so" GRAVEMIRE_PRESENT_COUNTER="$WORK/counts" GRAVEMIRE_BENCH_CLOCK="$GAME_CLOCK" \
         "$GAME" >stdout.log 2>stderr.log) &
     GAME_PID=$!
@@ -235,7 +235,7 @@ for ((run = 1; run <= RUNS; ++run)); do
     for game in "${!GAMES[@]}"; do
         echo "run $run of $RUNS: ${GAMES[$game]}" >&2
         measure "$game" 1 1024x768
-        measure "$game" 2 2560x1440
+        measure "$game" 2 1920x1200
     done
 done
 

@@ -123,7 +123,7 @@ void showRoll() {
 // True for Enter, false for a new roll; every other key is ignored.
 bool rollAccepted() {
     for (;;) {
-        const std::string k = readKey();
+        const std::string k = readTypedKey();
         if (k == "R" || k == "r") return false;
         if (k == key::Enter) return true;
     }

@@ -215,7 +215,8 @@ void inventoryCommand() {
     drawInventoryScreen();
     drawInventoryBar();
     for (;;) {
-        const std::string keyText = toUpperAscii(readKey());
+        // Letters choose actions and items here, whatever the key map does with them.
+        const std::string keyText = toUpperAscii(readTypedKey());
         if (const InventoryAction* action = rowWhere(kInventoryActions, &InventoryAction::key, keyText)) {
             runAction(*action);
         }
@@ -266,7 +267,7 @@ std::string promptKey(std::string_view text) {
     blankPromptRow();
     locate(kPromptRow, 2);
     print(text);
-    const std::string keyText = readKey();
+    const std::string keyText = readTypedKey();
     blankPromptRow();
     return keyText;
 }

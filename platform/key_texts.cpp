@@ -13,6 +13,14 @@ constexpr std::array<std::string_view, 14> kKeyTexts{
     key::Left, key::Right, key::End,       key::Down, key::PgDn, key::Insert, key::Delete,
 };
 
+// The keypad's own codes follow one another from here, '.' after '9'.
+constexpr unsigned char kFirstKeypadCode = 0xF0;
+
+int keypadIndex(char keypadKey) {
+    if (keypadKey >= '0' && keypadKey <= '9') return keypadKey - '0';
+    return keypadKey == '.' ? 10 : -1;
+}
+
 }  // namespace
 
 std::string namedKeyText(NamedKey k) {
@@ -40,6 +48,26 @@ std::optional<NamedKey> keypadCursorKey(char keypadKey) {
         case '.': return NamedKey::Delete;
         default: return std::nullopt;
     }
+}
+
+std::string keypadKeyText(char keypadKey) {
+    const int index = keypadIndex(keypadKey);
+    if (index < 0) return "";
+    return {'\xFF', static_cast<char>(kFirstKeypadCode + index)};
+}
+
+char keypadKeyOf(std::string_view keyText) {
+    if (keyText.size() != 2 || keyText[0] != '\xFF') return 0;
+    const int index = static_cast<unsigned char>(keyText[1]) - kFirstKeypadCode;
+    if (index < 0 || index > 10) return 0;
+    return index == 10 ? '.' : static_cast<char>('0' + index);
+}
+
+bool isOneCharacter(std::string_view utf8) {
+    if (utf8.empty() || utf8.size() > 4) return false;
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    return length == utf8.size();
 }
 
 std::string typedKeys(std::string_view utf8) {

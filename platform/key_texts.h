@@ -46,6 +46,16 @@ std::optional<NamedKey> functionKey(int number);
 // cursor block that keypad key '0'..'9' or '.' stands for then, or none (the 5).
 std::optional<NamedKey> keypadCursorKey(char keypadKey);
 
+// The keypad's keys while Num Lock is off, each a key of its own for the key
+// map ('0'..'9' or '.'), which by default turns them into the cursor block's
+// keys: "\xFF" plus a code that no other key uses.
+std::string keypadKeyText(char keypadKey);
+// The keypad key ('0'..'9' or '.') whose text this is, or 0.
+char keypadKeyOf(std::string_view keyText);
+
+// One character of UTF-8 (by the length its first byte gives).
+bool isOneCharacter(std::string_view utf8);
+
 // Typed text, in UTF-8, as the keys of its characters: each a CP437 byte. A
 // character that could read as Enter, Esc, Backspace or the start of an
 // extended key is never typed: glyphs below 0x20 are dropped, and 0xFF (the

@@ -504,10 +504,36 @@ std::vector<PageRegion> changedRegions(const Page& before, const Page& after) {
 int visiblePageIndex() { return screen().visible; }
 int workPageIndex() { return screen().work; }
 
-std::string inkey() {
+namespace {
+
+KeyTranslation keyTranslation = nullptr;
+
+std::string nextKey(bool asTyped) {
     presentIfDirty();
-    return backend().pollKey();
+    for (;;) {
+        std::string k = backend().pollKey();
+        if (k.empty() || keyTranslation == nullptr) return k;
+        // A key that reads as none is passed over, as if never pressed.
+        if (std::string read = keyTranslation(k, asTyped); !read.empty()) return read;
+    }
 }
+
+std::string readNextKey(bool asTyped) {
+    std::string k = nextKey(asTyped);
+    while (k.empty()) {
+        waitKey();
+        k = nextKey(asTyped);
+    }
+    return k;
+}
+
+}  // namespace
+
+void setKeyTranslation(KeyTranslation translation) { keyTranslation = translation; }
+
+std::string inkey() { return nextKey(false); }
+
+std::string inkeyTyped() { return nextKey(true); }
 
 void waitKey() {
     presentIfDirty();
@@ -518,14 +544,9 @@ void drainKeys() {
     while (!inkey().empty()) {}
 }
 
-std::string readKey() {
-    std::string k = inkey();
-    while (k.empty()) {
-        waitKey();
-        k = inkey();
-    }
-    return k;
-}
+std::string readKey() { return readNextKey(false); }
+
+std::string readTypedKey() { return readNextKey(true); }
 
 void waitAnyKey() {
     waitKey();
@@ -551,9 +572,7 @@ std::string readLine(std::string_view prompt) {
     print(prompt);
     std::string line;
     for (;;) {
-        waitKey();
-        const std::string k = inkey();
-        if (k.empty()) continue;
+        const std::string k = readTypedKey();
         if (k == key::Enter) return line;
         if (k == key::Backspace) {
             if (line.empty()) continue;

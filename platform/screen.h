@@ -64,11 +64,15 @@ std::vector<PageRegion> changedRegions(const Page& before, const Page& after);
 int visiblePageIndex();
 int workPageIndex();
 
+// Every key read goes through the key translation below (the player's key map);
+// the *Typed reads are for screens that read text, where a character stands for itself.
 std::string inkey();    // key text without waiting, "" when none
 void waitKey();         // blocks until a key is queued, does not take it
 void drainKeys();       // reads and discards keys until none is waiting
 std::string readKey();  // the next key, blocking until one is pressed
 void waitAnyKey();      // "press any key": blocks for a key, then discards all waiting
+std::string inkeyTyped();
+std::string readTypedKey();
 // For a screen whose first key must be one pressed after the player saw it:
 // shows the page, drops the keys waiting (the window system's too) and those
 // pressed in the next ms milliseconds, then blocks until a key is queued and
@@ -76,7 +80,11 @@ void waitAnyKey();      // "press any key": blocks for a key, then discards all 
 void waitKeyPressedAfter(int ms);
 void sleepMs(int ms);
 double timerSeconds();
-std::string readLine(std::string_view prompt);
+std::string readLine(std::string_view prompt);  // reads keys as typed
+// What the game reads for a key the back end gave, "" for none: the key map
+// (key_map.h) installs itself here. Without one every key stands for itself.
+using KeyTranslation = std::string (*)(std::string_view keyText, bool asTyped);
+void setKeyTranslation(KeyTranslation translation);
 
 [[noreturn]] void endProgram(int code);
 

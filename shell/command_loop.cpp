@@ -271,7 +271,7 @@ constexpr int kHelpFirstRow = 4;
 // player may save first, quit without saving, or play on.
 void askToSaveAndQuit() {
     postMessage("Save the game before quitting? (y/n, Esc plays on)");
-    const std::string answer = readKey();
+    const std::string answer = readTypedKey();
     if (answer == "n") endProgram(0);
     if (answer == "y" && saveAndTell()) endProgram(0);
 }

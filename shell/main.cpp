@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/key_map_file.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/command_line.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     installBackend(&*window);
+    // Only a game that has a window to play in writes the example key map.
+    usePlayersKeyMap(std::cerr);
     try {
         return runGame(line.seed);
     } catch (const ProgramExit& e) {

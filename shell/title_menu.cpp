@@ -57,9 +57,7 @@ int choiceOfLetter(const std::string& keyText) {
 
 void showTitleScreen() {
     drawTitlePicture();
-    waitKey();
-    std::string k;
-    while ((k = inkey()).empty()) {}
+    const std::string k = readKey();
     // Nothing is under way yet that closing the window could lose.
     if (k == key::Close) endProgram(0);
 }
@@ -82,7 +80,8 @@ int showMainMenu() {
             drawn = highlighted;
         }
         // Only a key changes the highlight, so nothing needs redrawing while none comes.
-        const std::string k = readKey();
+        // The entries' letters stand for themselves, whatever the key map does with them.
+        const std::string k = readTypedKey();
         if (k == key::Up) {
             highlighted = rowAbove(highlighted);
         } else if (k == key::Down) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -69,17 +70,14 @@ std::string windowDrivers() {
                    " (is that display running, and may this user open windows on it?)");
 }
 
-// Where the page goes in an output of this size: the largest whole multiple
-// that fits, centred. Only an output smaller than the page is scaled down.
 SDL_Rect pageRect(int outW, int outH) {
-    const int scale = std::min(outW / kPageWidth, outH / kPageHeight);
-    int w = kPageWidth * scale;
-    int h = kPageHeight * scale;
-    if (scale < 1) {
-        w = std::min(outW, outH * kPageWidth / kPageHeight);
-        h = w * kPageHeight / kPageWidth;
-    }
-    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+    const PagePlacement p = pagePlacement(outW, outH);
+    return SDL_Rect{p.x, p.y, p.width, p.height};
+}
+
+// A whole multiple of the page: every page pixel the same square.
+bool isWholeMultiple(const SDL_Rect& placed) {
+    return placed.w >= kPageWidth && placed.w % kPageWidth == 0 && placed.h == placed.w / kPageWidth * kPageHeight;
 }
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -153,15 +151,6 @@ SdlBackend::SdlBackend(const WindowIcon& icon) {
     repaint();
 }
 
-int openingScale(int usableWidth, int usableHeight) {
-    const auto fits = [&](long long scale) {
-        return kPageWidth * scale * 100 <= usableWidth * 85LL && kPageHeight * scale * 100 <= usableHeight * 85LL;
-    };
-    int scale = 1;
-    while (fits(scale + 1)) ++scale;
-    return scale;
-}
-
 // Sizes are in the display's own units: where it reports a content scale the
 // drawable has more pixels than that, and the page is scaled to those pixels.
 void SdlBackend::openWindow(const WindowIcon& icon) {
@@ -169,15 +158,32 @@ void SdlBackend::openWindow(const WindowIcon& icon) {
     SDL_Rect usable{0, 0, kPageWidth, kPageHeight};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
     const int scale = openingScale(usable.w, usable.h);
-    const int w = kPageWidth * scale;
-    const int h = kPageHeight * scale;
-    const int x =
-        usable.w >= w ? usable.x + (usable.w - w) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    const int y =
-        usable.h >= h ? usable.y + (usable.h - h) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    window_.reset(SDL_CreateWindow("", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    const auto place = [&](int scaleNow, int frameW, int frameH) {
+        const int w = kPageWidth * scaleNow;
+        const int h = kPageHeight * scaleNow;
+        const int x = usable.w >= w + frameW ? usable.x + (usable.w - w - frameW) / 2
+                                             : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        const int y = usable.h >= h + frameH ? usable.y + (usable.h - h - frameH) / 2
+                                             : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        return SDL_Rect{x, y, w, h};
+    };
+    const SDL_Rect first = place(scale, 0, 0);
+    window_.reset(
+        SDL_CreateWindow("", first.x, first.y, first.w, first.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) fail("cannot open the game window");
     SDL_SetWindowMinimumSize(window_.get(), kPageWidth, kPageHeight);
+    // The frame a window manager puts round the window is known only once it is
+    // shown; a window that with it would not fit the room is made one multiple smaller.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
+        const int framed = openingScale(usable.w, usable.h, left + right, top + bottom);
+        if (framed < scale) {
+            const SDL_Rect smaller = place(framed, left + right, top + bottom);
+            SDL_SetWindowSize(window_.get(), smaller.w, smaller.h);
+            SDL_SetWindowPosition(window_.get(), smaller.x + left, smaller.y + top);
+        }
+    }
 
     if (icon.size < 1 ||
         icon.pixels.size() != static_cast<std::size_t>(icon.size) * static_cast<std::size_t>(icon.size))
@@ -292,6 +298,10 @@ void SdlBackend::handle(const SDL_Event& e) {
         case SDL_RENDER_TARGETS_RESET: repaint(); break;
         default: break;
     }
+    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) {
+        const char drop = std::exchange(textToDrop_, textTypedWith(e));
+        if (drop != 0 && e.type == SDL_TEXTINPUT && e.text.text[0] == drop && e.text.text[1] == '\0') return;
+    }
     queueKeys(translateSdlEvent(e));
 }
 
@@ -309,6 +319,7 @@ void SdlBackend::queueKeys(const std::string& keys) {
 }
 
 SDL_Rect SdlBackend::drawRegion(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& r) {
+    if (!isWholeMultiple(placed)) return drawRegionSharply(surface, placed, r);
     const int scale = std::max(placed.w / kPageWidth, 1);
     const SDL_Rect to{placed.x + r.x * scale, placed.y + r.y * scale, r.width * scale, r.height * scale};
     if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
@@ -335,6 +346,46 @@ SDL_Rect SdlBackend::drawRegion(SDL_Surface* surface, const SDL_Rect& placed, co
         rows += surface->pitch;
         for (int copy = 1; copy < scale; ++copy, rows += surface->pitch)
             std::memcpy(rows + to.x * kPixelBytes, first, rowBytes);
+    }
+    return to;
+}
+
+// No whole multiple: each page pixel a block of the nearest output pixels,
+// whose sides differ by at most one, never blended.
+SDL_Rect SdlBackend::drawRegionSharply(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& r) {
+    const int x0 = blockEdge(r.x, placed.w, kPageWidth), x1 = blockEdge(r.x + r.width, placed.w, kPageWidth);
+    const int y0 = blockEdge(r.y, placed.h, kPageHeight), y1 = blockEdge(r.y + r.height, placed.h, kPageHeight);
+    const SDL_Rect to{placed.x + x0, placed.y + y0, x1 - x0, y1 - y0};
+    if (to.w <= 0 || to.h <= 0) return to;
+    if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
+        const SurfacePtr page = pageSurface(*shown_);
+        const SDL_Rect from{r.x, r.y, r.width, r.height};
+        SDL_Rect into = to;
+        if (!page || SDL_BlitScaled(page.get(), &from, surface, &into) != 0)
+            SDL_Log("drawing the page failed: %s", SDL_GetError());
+        return to;
+    }
+    if (columnsFor_ != placed.w) {
+        columns_.resize(static_cast<std::size_t>(placed.w));
+        for (int x = 0; x < placed.w; ++x) columns_[static_cast<std::size_t>(x)] = pagePixelAt(x, placed.w, kPageWidth);
+        columnsFor_ = placed.w;
+    }
+    auto* rows = static_cast<std::uint8_t*>(surface->pixels);
+    int shownRow = -1;
+    const std::uint32_t* lastDrawn = nullptr;
+    for (int y = y0; y < y1; ++y) {
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(placed.y + y) * surface->pitch) +
+            placed.x + x0;
+        const int pageRow = pagePixelAt(y, placed.h, kPageHeight);
+        if (pageRow == shownRow) {
+            std::memcpy(out, lastDrawn, static_cast<std::size_t>(to.w) * sizeof(std::uint32_t));
+            continue;
+        }
+        const std::uint32_t* from = shown_->data() + pageRow * kPageWidth;
+        for (int x = x0; x < x1; ++x) out[x - x0] = from[columns_[static_cast<std::size_t>(x)]];
+        shownRow = pageRow;
+        lastDrawn = out;
     }
     return to;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The windowed back end: an SDL2 window that shows the visible page scaled by
-// whole multiples, drawn into the window surface, of which only the changed
+// whole multiples, or sharply by the largest factor that fits where no multiple
+// of 2 or more does (window_fit.h), drawn into the window surface, of which only the changed
 // boxes are handed to the window system; and the keyboard as the game's key texts.
 
 #include <SDL.h>
@@ -14,15 +15,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/window_fit.h"
 
 // What stopped the window from opening, as one line a player can act on.
 struct SdlError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// The whole-number scale the window opens at: the largest multiple of the page
-// that fits in about 85 % of the display's usable area, and 1 when none does.
-int openingScale(int usableWidth, int usableHeight);
 
 // The window's icon: size pixels square, row by row as 0xAARRGGBB.
 struct WindowIcon {
@@ -62,6 +60,7 @@ private:
     // Draws a box of the shown page into the window surface, where the page is
     // placed; returns the box of window pixels it covered.
     SDL_Rect drawRegion(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& region);
+    SDL_Rect drawRegionSharply(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& region);
     // Draws these boxes of the shown page under one lock of the surface; the
     // window pixels each covered are left in drawn_.
     void drawRegions(SDL_Surface* surface, const SDL_Rect& placed, std::span<const PageRegion> regions);
@@ -81,6 +80,8 @@ private:
     // The boxes of window pixels the last drawing covered, kept so that a
     // present does not allocate.
     std::vector<SDL_Rect> drawn_;
+    std::vector<int> columns_;  // the page column each output column shows, where no whole multiple does
+    int columnsFor_ = -1;       // the placed width they are for
     // Key waits block on the X connection itself where there is one: SDL's own
     // wait sends itself a wake-up message through the server for each event.
     int x11Connection_ = -1;
@@ -90,5 +91,6 @@ private:
     // The window's size before it went full screen, to come back to.
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
+    char textToDrop_ = 0;       // the digit a Shift+keypad key also types (see textTypedWith)
     bool closeQueued_ = false;  // the SDL_QUIT that follows a window close is the same request
 };

@@ -49,6 +49,7 @@ char keypadLabel(SDL_Keycode sym) {
         case SDLK_KP_2: return '2';
         case SDLK_KP_3: return '3';
         case SDLK_KP_4: return '4';
+        case SDLK_KP_5: return '5';
         case SDLK_KP_6: return '6';
         case SDLK_KP_7: return '7';
         case SDLK_KP_8: return '8';
@@ -56,6 +57,34 @@ char keypadLabel(SDL_Keycode sym) {
         case SDLK_KP_PERIOD: return '.';
         default: return 0;
     }
+}
+
+bool isShift(const SDL_Keysym& k) { return (k.mod & KMOD_SHIFT) != 0; }
+
+// Ctrl with Alt is AltGr on some systems, which types.
+bool isCtrlOnly(const SDL_Keysym& k) { return (k.mod & KMOD_CTRL) != 0 && (k.mod & (KMOD_ALT | KMOD_GUI)) == 0; }
+
+// Shift with a direction runs, and Shift makes no other key differ from the key alone.
+std::string withShift(const SDL_Keysym& k, std::string keyText) {
+    if (!isShift(k)) return keyText;
+    const std::string_view run = key::runKeyOf(keyText);
+    return run.empty() ? keyText : std::string(run);
+}
+
+// The run a keypad key's direction gives with Shift, or "".
+std::string_view keypadRun(char label) {
+    const std::optional<NamedKey> cursor = keypadCursorKey(label);
+    return cursor ? key::runKeyOf(namedKeyText(*cursor)) : std::string_view();
+}
+
+std::string keypadKey(const SDL_Keysym& k, char label) {
+    // Shift turns Num Lock round for the keypad: with it on, Shift gives the
+    // cursor block, and with it off the digits; either way a direction runs.
+    if (isShift(k))
+        if (const std::string_view run = keypadRun(label); !run.empty()) return std::string(run);
+    // With Num Lock on, or off with Shift, the digits come as text instead.
+    if ((k.mod & KMOD_NUM) != 0 || isShift(k)) return "";
+    return keypadKeyText(label);
 }
 
 std::string fromText(const char (&text)[SDL_TEXTINPUTEVENT_TEXT_SIZE]) {
@@ -70,6 +99,14 @@ bool isFullscreenToggle(const SDL_Event& e) {
     return isAltEnter(e) && e.key.repeat == 0;
 }
 
+char textTypedWith(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN) return 0;
+    const SDL_Keysym& k = e.key.keysym;
+    if (!isShift(k) || (k.mod & KMOD_NUM) != 0) return 0;
+    const char label = keypadLabel(k.sym);
+    return label != 0 && !keypadRun(label).empty() ? label : 0;
+}
+
 std::string translateSdlEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: return std::string(key::Close);
@@ -78,11 +115,9 @@ std::string translateSdlEvent(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             if (isAltEnter(e)) return "";
             const SDL_Keysym& k = e.key.keysym;
-            if (const std::optional<NamedKey> named = namedKey(k.sym)) return namedKeyText(*named);
-            // With Num Lock on the digits come as text instead.
-            if ((k.mod & KMOD_NUM) != 0) return "";
-            if (const std::optional<NamedKey> cursor = keypadCursorKey(keypadLabel(k.sym)))
-                return namedKeyText(*cursor);
+            if (const std::optional<NamedKey> named = namedKey(k.sym)) return withShift(k, namedKeyText(*named));
+            if (const char label = keypadLabel(k.sym); label != 0) return keypadKey(k, label);
+            if (k.sym == SDLK_p && isCtrlOnly(k)) return std::string(key::History);
             return "";
         }
         default: return "";

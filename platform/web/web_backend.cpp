@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/web/web_key_map.h"
 #include "platform/web/web_keys.h"
 
 namespace {
@@ -124,6 +125,7 @@ EM_JS(unsigned, randomWord, (), { return crypto.getRandomValues(new Uint32Array(
 
 WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0xFF000000u) {
     initPageState();
+    usePageKeyMap();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, &WebBackend::onKeyDown);
 }
 
@@ -141,7 +143,11 @@ std::string WebBackend::pollKey() {
 }
 
 void WebBackend::waitForKey() {
-    while (keys_.empty()) nextKeyEvent();
+    // The page's key editor wakes the game too, to have its map read at once.
+    while (keys_.empty()) {
+        nextKeyEvent();
+        usePageKeyMapIfChanged();
+    }
 }
 
 void WebBackend::sleepMs(int ms) { emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0)); }
@@ -200,7 +206,14 @@ int WebBackend::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self)
 // focus nor navigates for it.
 bool WebBackend::handleKey(const EmscriptenKeyboardEvent& e) {
     if (!keysAreTheGames_) return false;
-    const BrowserKey k{e.key, e.altKey != 0, e.ctrlKey != 0, e.metaKey != 0, e.repeat != 0};
+    usePageKeyMapIfChanged();
+    const BrowserKey k{e.key,
+                       e.altKey != 0,
+                       e.ctrlKey != 0,
+                       e.metaKey != 0,
+                       e.repeat != 0,
+                       e.shiftKey != 0,
+                       e.location == DOM_KEY_LOCATION_NUMPAD};
     if (isFullscreenToggle(k)) {
         toggleFullscreen();
         return true;

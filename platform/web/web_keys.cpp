@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/key_texts.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -35,12 +36,31 @@ std::optional<NamedKey> namedKey(std::string_view name) {
     return std::nullopt;
 }
 
-// One character: its UTF-8 is at most four bytes and holds one code point.
-bool isOneCharacter(std::string_view key) {
-    if (key.empty() || key.size() > 4) return false;
-    const auto lead = static_cast<unsigned char>(key[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    return length == key.size();
+std::string runKeyOr(std::string keyText) {
+    const std::string_view run = key::runKeyOf(keyText);
+    return run.empty() ? keyText : std::string(run);
+}
+
+// The keypad key that stands for this key of the cursor block while Num Lock
+// is off ("Clear" is its 5), or 0.
+char keypadLabelOf(std::string_view name) {
+    if (name == "Clear") return '5';
+    const std::optional<NamedKey> named = namedKey(name);
+    if (!named) return 0;
+    for (const char label : std::string_view("0123456789."))
+        if (keypadCursorKey(label) == named) return label;
+    return 0;
+}
+
+// A key of the keypad: with Num Lock off its own key, with it on a digit (typed
+// as any other); Shift turns Num Lock round, and with a direction it runs.
+std::string keypadKey(const BrowserKey& k) {
+    const char label = keypadLabelOf(k.key);
+    if (label != 0 && !k.shift) return keypadKeyText(label);
+    const char shown = label != 0 ? label : k.key.size() == 1 ? k.key[0] : '\0';
+    if (!k.shift || shown == '\0') return "";
+    const std::optional<NamedKey> cursor = keypadCursorKey(shown);
+    return cursor ? std::string(key::runKeyOf(namedKeyText(*cursor))) : "";
 }
 
 bool isEnterWithAlt(const BrowserKey& k) { return k.alt && k.key == "Enter"; }
@@ -53,10 +73,15 @@ bool isHeldFullscreenToggle(const BrowserKey& k) { return isEnterWithAlt(k) && k
 
 std::string translateBrowserKey(const BrowserKey& k) {
     if (isEnterWithAlt(k)) return "";
-    if (const std::optional<NamedKey> named = namedKey(k.key)) return namedKeyText(*named);
+    if (k.keypad)
+        if (std::string keypad = keypadKey(k); !keypad.empty()) return keypad;
+    if (const std::optional<NamedKey> named = namedKey(k.key))
+        return k.shift ? runKeyOr(namedKeyText(*named)) : namedKeyText(*named);
     if (!isOneCharacter(k.key)) return "";
     // Ctrl and the system key with a letter are the browser's and the desktop's
-    // shortcuts (copy, reload, ...); Ctrl with Alt is AltGr on some systems and types.
+    // shortcuts (copy, reload, ...), but for Ctrl+P, the message history; Ctrl
+    // with Alt is AltGr on some systems and types.
+    if (k.ctrl && !k.alt && !k.meta && (k.key == "p" || k.key == "P")) return std::string(key::History);
     if (k.meta || (k.ctrl && !k.alt)) return "";
     return typedKeys(k.key);
 }

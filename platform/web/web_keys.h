@@ -6,13 +6,15 @@
 #include <string_view>
 
 // What a keydown event tells: its key value ("a", "Q", "ArrowUp", "F5", " ")
-// and the modifiers held.
+// the modifiers held, and whether the key is on the keypad.
 struct BrowserKey {
     std::string_view key;
     bool alt = false;
     bool ctrl = false;
     bool meta = false;
     bool repeat = false;
+    bool shift = false;
+    bool keypad = false;
 };
 
 // "" when the key is none of the game's: the browser may then do with it what

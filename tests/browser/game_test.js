@@ -3,7 +3,7 @@
 // no key of the game reaches the page, and the end of a game offers a new one.
 //
 //   node game_test.js SITE RUNNER CASE...
-//   CASE: pictures save_reload save_fails keys_stay window_and_title ends no_webassembly
+//   CASE: pictures save_reload save_fails keys_stay window_and_title ends key_map no_webassembly
 "use strict";
 
 const assert = require("assert");
@@ -159,6 +159,38 @@ const tests = {
       assert.deepStrictEqual(errors, [], `${name}: errors in the page`);
       await page.close();
     }
+  },
+
+  // The key map kept in the page's storage: its bindings apply to the game's
+  // keys but not to a typed name, the lines left out are listed beside the
+  // editor, and a map applied in the editor takes effect at once.
+  async key_map(browser, url) {
+    const dir = scratch();
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      if (!sessionStorage.getItem("stored")) localStorage.setItem("gravemire.keys", "y = Down\nnonsense\nF2 = Right\n");
+      sessionStorage.setItem("stored", "1");
+    });
+    const errors = await h.openGame(page, url, 5);
+    assert.strictEqual(await page.evaluate(() => document.querySelector("#key-map .warnings").textContent),
+                       "line 2: \"nonsense\" is no binding: write KEY = KEYTEXT; the line is left out\n");
+    await h.typeKeys(page, h.parseKeys("Space n Enter \"yoyo\" Enter y y F2"));
+    assertSamePicture(await h.canvasPixels(page), runnerPicture(dir, 5, "Space n Enter \"yoyo\" Enter Down Down Right"),
+                      "keys through the map");
+
+    await page.evaluate(() => { document.querySelector("#key-map").open = true; });
+    await page.evaluate(() => { document.querySelector("#key-map textarea").value = ""; });
+    await page.click("#key-map textarea");
+    await page.keyboard.type("y = Up\ny = Left\n");  // typed into the editor, not the game
+    await page.click('#key-map button[data-do="apply"]');
+    await h.until(page, () => document.querySelector("#key-map .warnings").textContent.startsWith("line 2:"),
+                  "the warnings of the new map");
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem("gravemire.keys")), "y = Up\ny = Left\n");
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), "screen", "the game has the keys again");
+    await h.typeKeys(page, ["y"]);
+    assertSamePicture(await h.canvasPixels(page),
+                      runnerPicture(dir, 5, "Space n Enter \"yoyo\" Enter Down Down Right Up"), "the new map");
+    assert.deepStrictEqual(errors, [], "errors in the page");
   },
 
   async no_webassembly(browser, url) {

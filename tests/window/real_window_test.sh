@@ -122,7 +122,8 @@ start_game() {
     RUNS=$((RUNS + 1))
     [[ ${1:-} == same-directory && -n $GAME_DIR ]] || GAME_DIR="$WORK/run$RUNS"
     mkdir -p "$GAME_DIR"
-    (cd "$GAME_DIR" && exec "$GAME" >stdout.log 2>stderr.log) &
+    # A key map of the player's own must not change the keys sent, nor the test write one for them.
+    (cd "$GAME_DIR" && XDG_CONFIG_HOME="$WORK/config" exec "$GAME" >stdout.log 2>stderr.log) &
     GAME_PID=$!
     WIN=$(timeout "$WAIT_WINDOW" xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n1)
     if [[ -z $WIN ]]; then
@@ -178,6 +179,17 @@ page_placement() {
     h=${geometry#*x}
     scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
     echo "$scale $(((w - 640 * scale) / 2)) $(((h - 480 * scale) / 2))"
+}
+
+# Where no whole multiple of 2 or more fits, the page is as large as fits,
+# centred: "width height x y" of the picture in the window.
+sharp_placement() {
+    local geometry w h pw ph
+    geometry=$(window_geometry)
+    w=${geometry%x*}
+    h=${geometry#*x}
+    if ((w * 480 <= h * 640)); then pw=$w ph=$((w * 480 / 640)); else ph=$h pw=$((h * 640 / 480)); fi
+    echo "$pw $ph $(((w - pw) / 2)) $(((h - ph) / 2))"
 }
 
 # A box of page pixels (width, height, x, y) as a crop box of a window capture.
@@ -296,6 +308,30 @@ expect_exact_pixels_of() {
     differing=$(compare -metric AE "$WORK/blown.png" "$WORK/cut.png" null: 2>&1 >/dev/null)
     [[ $differing == 0 ]] || fail "at scale $scale $differing window pixels are not copies of their page pixel"
     log "scale $scale shows the page pixel for pixel"
+}
+
+# The colours of a picture, one a line as #RRGGBB, sorted.
+colours_of() {
+    convert "$1" -unique-colors -depth 8 txt:- | awk 'NR > 1 {print $3}' | sort
+}
+
+# The page is as large as the window allows, each page pixel a block of
+# window pixels: the window pixel at the centre of each block shows its page
+# pixel, so taking those back gives the page at scale 1 exactly (a lost or
+# doubled row or column of blocks fails that), and the picture holds no colour
+# the page does not (a blended one would). The block sizes are the unit tests'.
+expect_sharp_pixels_of() {
+    local shot="$WORK/sharp$RUNS.png" pw ph x0 y0 differing extra
+    read -r pw ph x0 y0 < <(sharp_placement)
+    sleep 0.5
+    capture "$shot"
+    convert "$shot" -crop "${pw}x${ph}+${x0}+${y0}" +repage "$WORK/cut.png" &&
+        convert "$WORK/cut.png" -sample '640x480!' "$WORK/page.png" || fail "cannot cut the page out of $shot"
+    differing=$(compare -metric AE "$1" "$WORK/page.png" null: 2>&1 >/dev/null)
+    [[ $differing == 0 ]] || fail "at ${pw}x${ph} the page differs from scale 1 in $differing pixels"
+    extra=$(comm -13 <(colours_of "$1") <(colours_of "$WORK/cut.png") | tr '\n' ' ')
+    [[ -z $extra ]] || fail "at ${pw}x${ph} the picture has colours the page has not: $extra"
+    log "${pw}x${ph} shows every page pixel as a sharp block"
 }
 
 # The map view (rows 1 to 44) looks exactly as in an earlier capture.
@@ -421,12 +457,14 @@ death_screen() {
     log "the save files are as they were"
 }
 
-# On a large screen the window opens at twice the page; resized, it keeps
-# every page pixel a sharp square of whole window pixels.
+# On a large screen the window opens at the largest multiple of the page that
+# fits (no window manager: no frame, no panel); resized, it keeps every page
+# pixel a sharp square of whole window pixels, or where no multiple of 2 fits,
+# a sharp block as large as fits.
 large_screen() {
-    scenario "a large screen opens the window at twice the page"
+    scenario "a large screen opens the window at the largest multiple of the page that fits"
     start_game
-    expect_window_size 1280x960
+    expect_window_size 1920x1440
     expect_centred_on 2560x1440
     new_game
     resize_window 640 480
@@ -434,8 +472,10 @@ large_screen() {
     capture "$WORK/scale1.png"
     resize_window 1280 960
     expect_exact_pixels_of "$WORK/scale1.png"
-    resize_window 1000 1000    # no whole multiple fills it: the page is centred at scale 1
-    expect_exact_pixels_of "$WORK/scale1.png"
+    resize_window 1000 1000    # no multiple of 2 fits: the page is 1000x750, sharply
+    expect_sharp_pixels_of "$WORK/scale1.png"
+    resize_window 1366 768     # full screen on a laptop: 1024x768
+    expect_sharp_pixels_of "$WORK/scale1.png"
     send F12
     expect_exit 0
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/key_map.h"
+#include "platform/key_texts.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -56,7 +58,10 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class SdlKeyTranslation : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(SdlKeyTranslation, GivesTheGameKeyText) { EXPECT_EQ(translateSdlEvent(GetParam().event), GetParam().expected); }
+// What the game reads with its own keys (the default key map).
+TEST_P(SdlKeyTranslation, GivesTheGameKeyText) {
+    EXPECT_EQ(KeyMap().apply(translateSdlEvent(GetParam().event)), GetParam().expected);
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +110,41 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"periodNumLockOff", keyDown(SDLK_KP_PERIOD), key::Delete},
                     KeyCase{"periodNumLockOn", keyDown(SDLK_KP_PERIOD, KMOD_NUM), ""},
                     KeyCase{"fiveNumLockOff", keyDown(SDLK_KP_5), ""},
-                    KeyCase{"enterNumLockOn", keyDown(SDLK_KP_ENTER, KMOD_NUM), key::Enter}),
+                    KeyCase{"enterNumLockOn", keyDown(SDLK_KP_ENTER, KMOD_NUM), key::Enter},
+                    // Shift turns Num Lock round on the keypad; a direction with it runs either way.
+                    KeyCase{"shiftEightNumLockOff", keyDown(SDLK_KP_8, KMOD_LSHIFT), key::RunUp},
+                    KeyCase{"shiftEightNumLockOn", keyDown(SDLK_KP_8, KMOD_LSHIFT | KMOD_NUM), key::RunUp},
+                    KeyCase{"shiftNineNumLockOff", keyDown(SDLK_KP_9, KMOD_RSHIFT), key::RunPgUp},
+                    KeyCase{"shiftOneNumLockOff", keyDown(SDLK_KP_1, KMOD_LSHIFT), key::RunEnd},
+                    KeyCase{"shiftFiveNumLockOff", keyDown(SDLK_KP_5, KMOD_LSHIFT), ""},
+                    // No direction: the digit comes as text, as in the browser.
+                    KeyCase{"shiftZeroNumLockOff", keyDown(SDLK_KP_0, KMOD_LSHIFT), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, SdlKeyTranslation,
+    testing::Values(KeyCase{"shiftUp", keyDown(SDLK_UP, KMOD_LSHIFT), key::RunUp},
+                    KeyCase{"shiftDown", keyDown(SDLK_DOWN, KMOD_RSHIFT), key::RunDown},
+                    KeyCase{"shiftLeft", keyDown(SDLK_LEFT, KMOD_LSHIFT), key::RunLeft},
+                    KeyCase{"shiftRight", keyDown(SDLK_RIGHT, KMOD_LSHIFT), key::RunRight},
+                    KeyCase{"shiftHome", keyDown(SDLK_HOME, KMOD_LSHIFT), key::RunHome},
+                    KeyCase{"shiftEnd", keyDown(SDLK_END, KMOD_LSHIFT), key::RunEnd},
+                    KeyCase{"shiftPageUp", keyDown(SDLK_PAGEUP, KMOD_LSHIFT), key::RunPgUp},
+                    KeyCase{"shiftPageDown", keyDown(SDLK_PAGEDOWN, KMOD_LSHIFT), key::RunPgDn},
+                    KeyCase{"heldShiftUpRepeats", keyDown(SDLK_UP, KMOD_LSHIFT, 1), key::RunUp},
+                    KeyCase{"ctrlUpSteps", keyDown(SDLK_UP, KMOD_LCTRL), key::Up},
+                    KeyCase{"shiftInsert", keyDown(SDLK_INSERT, KMOD_LSHIFT), key::Insert},
+                    KeyCase{"shiftF1", keyDown(SDLK_F1, KMOD_LSHIFT), "\xFF;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    History, SdlKeyTranslation,
+    testing::Values(KeyCase{"ctrlP", keyDown(SDLK_p, KMOD_LCTRL), key::History},
+                    KeyCase{"ctrlShiftP", keyDown(SDLK_p, KMOD_RCTRL | KMOD_LSHIFT), key::History},
+                    KeyCase{"altGrP", keyDown(SDLK_p, KMOD_LCTRL | KMOD_RALT), ""},
+                    KeyCase{"ctrlQ", keyDown(SDLK_q, KMOD_LCTRL), ""},
+                    KeyCase{"pAlone", keyDown(SDLK_p), ""},
+                    KeyCase{"controlTextDropped", textEvent("\x10"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,6 +162,26 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"altKeypadEnter", keyDown(SDLK_KP_ENTER, KMOD_LALT), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// The keypad with Num Lock off gives keys of its own, which a key map can bind apart from the cursor block.
+TEST(SdlKeypad, KeysOfTheirOwn) {
+    EXPECT_EQ(translateSdlEvent(keyDown(SDLK_KP_8)), keypadKeyText('8'));
+    EXPECT_EQ(translateSdlEvent(keyDown(SDLK_KP_5)), keypadKeyText('5'));
+    EXPECT_EQ(translateSdlEvent(keyDown(SDLK_KP_PERIOD)), keypadKeyText('.'));
+    EXPECT_NE(translateSdlEvent(keyDown(SDLK_KP_8)), key::Up);
+}
+
+// Shift with the keypad while Num Lock is off also types its digit, which must not stop the run it starts.
+TEST(SdlKeypad, ShiftedDigitTypedAlongIsNamed) {
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_8, KMOD_LSHIFT)), '8');
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_3, KMOD_RSHIFT)), '3');
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_PERIOD, KMOD_LSHIFT)), 0);  // no direction: the '.' is the key
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_5, KMOD_LSHIFT)), 0);
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_8, KMOD_LSHIFT | KMOD_NUM)), 0);
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_KP_8)), 0);
+    EXPECT_EQ(textTypedWith(keyDown(SDLK_UP, KMOD_LSHIFT)), 0);
+    EXPECT_EQ(textTypedWith(textEvent("8")), 0);
+}
 
 TEST(SdlFullscreenToggle, OnlyAltEnterPressedOnce) {
     EXPECT_TRUE(isFullscreenToggle(keyDown(SDLK_RETURN, KMOD_LALT)));

@@ -22,7 +22,7 @@ Module.gravemireStorage = (() => {
   // A reloaded page asks for the lock a moment before the page it replaces has
   // let it go: that is no other tab.
   const kReloadGraceMs = 700;
-  // The save folder as the desktop game's first versions kept it here (emscripten's IDBFS).
+  // Where the page's first versions kept the pair (emscripten's IDBFS).
   const kOldDatabase = "/gravemire", kOldStore = "FILE_DATA";
 
   let database = null;  // the open database, as a promise

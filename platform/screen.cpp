@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/font.h"
+#include "platform/input_tap.h"
 
 namespace {
 
@@ -506,11 +507,13 @@ int workPageIndex() { return screen().work; }
 
 std::string inkey() {
     presentIfDirty();
+    if (InputTap* tap = inputTap()) return tap->pollKey();
     return backend().pollKey();
 }
 
 void waitKey() {
     presentIfDirty();
+    if (InputTap* tap = inputTap()) return tap->waitForKey();
     backend().waitForKey();
 }
 
@@ -541,10 +544,14 @@ void waitKeyPressedAfter(int ms) {
 
 void sleepMs(int ms) {
     presentIfDirty();
+    if (InputTap* tap = inputTap()) return tap->sleepMs(ms);
     backend().sleepMs(ms);
 }
 
-double timerSeconds() { return backend().timerSeconds(); }
+double timerSeconds() {
+    if (InputTap* tap = inputTap()) return tap->timerSeconds();
+    return backend().timerSeconds();
+}
 
 std::string readLine(std::string_view prompt) {
     constexpr std::size_t kLongestLine = 200;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "character/game_end.h"
 #include "character/generation.h"
 #include "display/map_view.h"
 #include "display/messages.h"
@@ -85,6 +86,7 @@ void resetProgramState() {
     resetRecords();
     settings = Settings{};
     clearMessageHistory();
+    resetGameOutcome();
     resetScreen();
 }
 

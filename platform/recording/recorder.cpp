@@ -22,6 +22,7 @@ Recorder::~Recorder() {
 
 void Recorder::open(std::uint32_t seed) {
     if (file_ != nullptr || !error_.empty()) return;
+    seed_ = seed;
     std::error_code ignored;
     const std::filesystem::path where(path_);
     if (where.has_parent_path()) std::filesystem::create_directories(where.parent_path(), ignored);
@@ -160,6 +161,7 @@ void Recorder::finish(int exitCode) {
 }
 
 void Recorder::gameStarted(std::string_view name) {
+    gameUnderWay_ = true;
     if (named_ || file_ == nullptr || !options_.nameAfterCharacter) return;
     named_ = true;
     const std::string named = namedRecordingPath(path_, name);

@@ -44,6 +44,9 @@ public:
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
     std::size_t keys() const { return keys_; }
+    std::uint32_t recordedSeed() const { return seed_; }
+    // Start-up had a game under way: not only the title or the menu.
+    bool gameUnderWay() const { return gameUnderWay_; }
     // Bytes of events written so far, before compression.
     std::size_t eventBytes() const { return eventBytes_; }
 
@@ -83,6 +86,8 @@ private:
     std::size_t eventBytes_ = 0;
     bool finished_ = false;
     bool named_ = false;
+    bool gameUnderWay_ = false;
+    std::uint32_t seed_ = 0;
 };
 
 // A file name for a recording made now: "recordings/2026-12-21_12-47-10.grvrec",

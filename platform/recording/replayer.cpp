@@ -106,5 +106,6 @@ void Replayer::saved(int answer, std::string_view note) {
 }
 
 void Replayer::gameStarted(std::string_view name) {
+    gameUnderWay_ = true;
     if (live_ != nullptr) live_->gameStarted(name);
 }

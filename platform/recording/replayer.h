@@ -38,6 +38,8 @@ public:
     // The events the game has read so far, for a recording that goes on from here.
     std::vector<RecordedEvent> eventsSoFar() const;
     bool takenOver() const { return live_ != nullptr; }
+    // The replayed start-up had a game under way: not only the title or the menu.
+    bool gameUnderWay() const { return gameUnderWay_; }
 
     std::string pollKey() override;
     void waitForKey() override;
@@ -77,4 +79,5 @@ private:
     std::size_t keyCount_ = 0;
     std::optional<std::pair<std::vector<std::byte>, std::vector<std::byte>>> lastSaved_;
     InputTap* live_ = nullptr;
+    bool gameUnderWay_ = false;
 };

@@ -139,7 +139,13 @@ void ReplayViewer::waitFor(double seconds, bool forKey) {
         showTitle();
         const double due = from + seconds / speed();
         const double now = backend().timerSeconds();
-        if (now >= due) return;
+        if (now >= due) {
+            // Keys pressed at the same moment still give the window one look between them.
+            const bool wasPaused = paused_;
+            takeControls();
+            if (paused_ == wasPaused && !toEnd_) return;
+            continue;
+        }
         if (backend().waitForKeyFor(static_cast<int>(std::ceil((due - now) * 1000.0)))) takeControls();
     }
 }

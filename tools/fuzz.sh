@@ -54,8 +54,10 @@ echo "fuzz: $runs inputs in $seconds s ($rate a second), no fault"
 recordings="$PWD/build-fuzz/recording-corpus"
 rm -rf "$recordings"
 mkdir -p "$recordings"
-record() {  # name seed script
-  (cd "$scratch" && "$runner" --seed "$2" --script "$3" --record "$recordings/$1" >/dev/null 2>&1 || true)
+record() {  # name seed script; an input is a mode byte (0: a whole file) and the file
+  (cd "$scratch" && "$runner" --seed "$2" --script "$3" --record "$scratch/recorded" >/dev/null 2>&1 || true)
+  { printf '\0'; cat "$scratch/recorded"; } > "$recordings/$1"
+  rm -f "$scratch/recorded"
 }
 record quit 11 "$start Down Right s Q"
 record cut 12 "$start Down Down Left"

@@ -1,7 +1,10 @@
-// A libFuzzer target over the recording reader and the replay: an input is a
-// .grvrec file. Every input must be refused with a sentence, or replay through
-// the real game on the headless back end until the game ends, the recording
-// runs out, or the game asks for what the recording does not hold next.
+// A libFuzzer target over the recording reader and the replay. An input is a
+// mode byte and then, for an even mode, a .grvrec file as it is; for an odd
+// one, the events of a recording, made into a file whose checks hold, so that
+// the fuzzer reaches the events and the replay past the checksums. Every input
+// must be refused with a sentence, or replay through the real game on the
+// headless back end until the game ends, the recording runs out, or the game
+// asks for what the recording does not hold next.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/headless/headless_backend.h"
@@ -51,7 +55,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    RecordingOrError read = parseRecording({reinterpret_cast<const char*>(data), size}, "it");
+    if (size == 0) return 0;
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string file(rest);
+    if ((data[0] & 1) != 0) {
+        BlockWriter blocks;
+        file = BlockWriter::header(11) + blocks.block(rest, (data[0] & 2) != 0);
+    }
+    RecordingOrError read = parseRecording(file, "it");
     if (!read.recording) {
         if (read.error.empty() || read.error.find('\n') != std::string::npos) {
             std::cerr << "gravemire-fuzz-recording: refused without one sentence\n";

@@ -35,7 +35,11 @@ constexpr std::uint8_t kDeflate = 1;
 // A game of a million keys is far beyond any played; a bigger block or a
 // bigger whole is damage, not a game, and is not inflated into memory.
 constexpr std::size_t kLargestBlock = 64u << 20;
-constexpr std::size_t kLargestEvents = 512u << 20;
+constexpr std::size_t kLargestEvents = 64u << 20;
+constexpr std::size_t kMostEvents = 1u << 20;
+// Each empty look is a pass of a loop in the game: more than any game takes
+// would keep a replay busy for nothing.
+constexpr std::uint64_t kMostEmpties = 1u << 24;
 constexpr std::size_t kLargestNote = 4096;
 constexpr std::size_t kLargestRecord = 4u << 20;
 
@@ -304,9 +308,13 @@ RecordingOrError parseRecording(std::string_view file, std::string_view name) {
         at += 5 + std::size_t{length} + 4;
     }
     EventReader reader(events);
+    std::uint64_t empties = 0;
     while (!reader.done()) {
         std::optional<RecordedEvent> e = reader.next();
         if (!e) return refused(" is damaged: an event does not read.");
+        if (const auto* run = std::get_if<RecordedEmpties>(&*e)) empties += run->count;
+        if (empties > kMostEmpties || recording.events.size() >= kMostEvents)
+            return refused(" is damaged: it holds more than any game reaches.");
         const bool end = std::holds_alternative<RecordedEnd>(*e);
         recording.events.push_back(std::move(*e));
         if (end && !reader.done()) return refused(" is damaged: there are events after its end.");
@@ -321,7 +329,7 @@ RecordingOrError readRecordingFile(const std::string& path) {
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     if (size < 0) return {std::nullopt, "cannot read the recording " + path + ": it is not a file."};
-    if (static_cast<std::size_t>(size) > kLargestEvents)
+    if (static_cast<std::size_t>(size) > kLargestBlock)
         return {std::nullopt, "the recording " + path + " is too big to be a Gravemire recording."};
     file.seekg(0);
     std::string bytes(static_cast<std::size_t>(size), '\0');

@@ -298,6 +298,13 @@ TEST(RecordingFile, RefusesEachDamageWithItsSentence) {
         BlockWriter blocks;
         badEvent = BlockWriter::header(1) + blocks.block("\xFF", true);
     }
+    std::string endless;
+    {
+        std::string events;
+        encodeEvent(RecordedEmpties{(1u << 24) + 1}, events);
+        BlockWriter blocks;
+        endless = BlockWriter::header(1) + blocks.block(events, true);
+    }
     const Case cases[] = {
         {"empty", "", "it is not a Gravemire recording."},
         {"foreign", "PK\x03\x04 a zip file, not a recording", "it is not a Gravemire recording."},
@@ -312,6 +319,7 @@ TEST(RecordingFile, RefusesEachDamageWithItsSentence) {
         {"bytes after the end", good + "F", "it is damaged: there are bytes after its end."},
         {"data that is not deflate", notDeflate, "it is damaged: its data does not inflate."},
         {"an event that does not read", badEvent, "it is damaged: an event does not read."},
+        {"more empty looks than a game takes", endless, "it is damaged: it holds more than any game reaches."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -105,6 +105,37 @@ void BM_GameOfKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_GameOfKeys)->Args({0, 2000})->Args({1, 2000})->Args({0, 20000})->Unit(benchmark::kMillisecond);
 
+// What recording adds to one key the game reads: an empty look, a wait and the
+// key, as the command loop reads them, written down (blocks included). Set
+// beside a key's whole cost in BM_GameOfKeys (tens of microseconds).
+class AlwaysAKey : public HeadlessBackend {
+public:
+    std::string pollKey() override { return (++n_ & 1) != 0 ? std::string() : std::string(key::Down); }
+    void waitForKey() override {}
+    double timerSeconds() override { return static_cast<double>(n_) * 0.1; }
+
+private:
+    long n_ = 0;
+};
+
+void BM_RecordingAKey(benchmark::State& state) {
+    scratch();
+    AlwaysAKey backend;
+    installBackend(&backend);
+    Recorder recorder("key.grvrec", Recorder::Options{false, false});
+    recorder.seed(1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(recorder.pollKey());
+        recorder.waitForKey();
+        benchmark::DoNotOptimize(recorder.pollKey());
+    }
+    recorder.finish(0);
+    installBackend(nullptr);
+    std::filesystem::remove("key.grvrec");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordingAKey);
+
 std::string base64url(std::string_view bytes) {
     constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;

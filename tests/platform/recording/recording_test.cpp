@@ -209,6 +209,34 @@ TEST_F(RecordingTest, AKeyCostsAtMostFourBytesBeforeCompression) {
     EXPECT_LE(recorder.eventBytes(), 4 * recorder.keys());
 }
 
+// A game killed while the player thinks has lost nothing: the recorder wrote
+// a block two seconds after the last, while waiting; and a save writes one at once.
+TEST_F(RecordingTest, AKilledGameLosesNothingOnceThePlayerStopped) {
+    HeadlessBackend player;
+    long long at = 0;
+    for (const std::string& k : parseKeyScript(std::string(kStart) + "Down W Right").keys) player.pressAt(at += 50, k);
+    player.pressAt(at += 4000, std::string(key::Left));
+    player.pressAt(at += 100, std::string(key::Up));
+    installBackend(&player);
+    Recorder recorder("killed.grvrec", Recorder::Options{true, false});
+    installInputTap(&recorder);
+    const std::size_t saved = [&] {
+        try {
+            runGame(37u);
+        } catch (const KeyScriptExhausted&) {}
+        return recorder.keys();
+    }();
+    installInputTap(nullptr);
+    const std::string screen = screenText();
+    // Killed here: neither finish nor a last block.
+    const RecordingOrError read = readRecordingFile("killed.grvrec");
+    ASSERT_TRUE(read.recording) << read.error;
+    EXPECT_FALSE(read.recording->finished);
+    EXPECT_EQ(read.recording->keyCount(), saved);
+    installBackend(&keys);
+    EXPECT_EQ(replayed("killed.grvrec").screen, screen);
+}
+
 // ---- The file format --------------------------------------------------------
 
 std::string shortRecording() {

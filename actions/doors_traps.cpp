@@ -122,6 +122,7 @@ void bashDoor(int x, int y) {
         door.lockStrength = rest;
         postMessage("The door remains stubborn.");
         // Like every other loss of hit points: nobody walks on at 0.
+        noteHarm("a stubborn door");
         playerDies();
     }
     makeNoise(player.x, player.y, noiseStrength(kBashNoise));
@@ -155,6 +156,7 @@ void triggerTrap() {
         addHeld(player.hitPoints, -std::int64_t{damage});
         trap.found = 1;
         postMessage("You triggered a trap for " + numberText(damage) + " damage!");
+        noteHarm("a trap");
         playerDies();
     }
 }

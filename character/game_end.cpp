@@ -14,14 +14,26 @@ bool carriesAllQuestItems() {
                                [](const catalog::QuestItemRow& q) { return player.*q.found == 1; });
 }
 
+GameOutcome outcome;
+
 }  // namespace
+
+const GameOutcome& gameOutcome() { return outcome; }
+
+void resetGameOutcome() { outcome = GameOutcome{}; }
+
+void noteHarm(std::string_view cause) { outcome.cause = cause; }
 
 void playerDies() {
     if (player.hitPoints > 0) return;
+    outcome.ending = Ending::Killed;
     endWithDeathPicture();
 }
 
 void escapeCheck() {
-    if (carriesAllQuestItems()) endWithVictoryPicture();
+    if (carriesAllQuestItems()) {
+        outcome.ending = Ending::Escaped;
+        endWithVictoryPicture();
+    }
     postMessage("The way is magically barred.");
 }

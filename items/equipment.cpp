@@ -253,6 +253,7 @@ void changeAttribute(const PotionRule& rule, std::int32_t modifier) {
 // A cursed health potion can kill.
 void changeHitPoints(std::int32_t modifier) {
     healUpTo(player.hitPoints, modifier, player.maxHitPoints);
+    noteHarm("a cursed potion");
     playerDies();
 }
 

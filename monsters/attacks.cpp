@@ -75,7 +75,10 @@ void monsterAttack(Monster& monster) {
         toHit += monster.magicToHitMod;
         damage += monster.magicDamageMod;
     }
-    if (monsterStrike(monster, heldToInt32(toHit), heldToInt32(damage))) playerDies();
+    if (monsterStrike(monster, heldToInt32(toHit), heldToInt32(damage))) {
+        noteHarm("the " + monsterName(monster));
+        playerDies();
+    }
 }
 
 bool monsterStrike(Monster& monster, int toHit, int damage) {

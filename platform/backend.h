@@ -39,6 +39,13 @@ public:
     virtual void waitForKey() = 0;
 
     virtual void sleepMs(int ms) = 0;
+    // Blocks until a key is queued or ms milliseconds have passed, whichever is
+    // first; does not take the key. True when a key is queued. A back end that
+    // cannot wake for a key just pauses.
+    virtual bool waitForKeyFor(int ms) {
+        sleepMs(ms);
+        return false;
+    }
     virtual double timerSeconds() = 0;
 
     // Called when the visible page has changed, before the game waits, polls or

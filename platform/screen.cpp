@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/font.h"
+#include "platform/input_tap.h"
 
 namespace {
 
@@ -508,14 +509,23 @@ namespace {
 
 KeyTranslation keyTranslation = nullptr;
 
-std::string nextKey(bool asTyped) {
-    presentIfDirty();
+}  // namespace
+
+std::string pollTranslatedKey(bool asTyped) {
     for (;;) {
         std::string k = backend().pollKey();
         if (k.empty() || keyTranslation == nullptr) return k;
         // A key that reads as none is passed over, as if never pressed.
         if (std::string read = keyTranslation(k, asTyped); !read.empty()) return read;
     }
+}
+
+namespace {
+
+std::string nextKey(bool asTyped) {
+    presentIfDirty();
+    if (InputTap* tap = inputTap()) return tap->pollKey(asTyped);
+    return pollTranslatedKey(asTyped);
 }
 
 std::string readNextKey(bool asTyped) {
@@ -537,6 +547,7 @@ std::string inkeyTyped() { return nextKey(true); }
 
 void waitKey() {
     presentIfDirty();
+    if (InputTap* tap = inputTap()) return tap->waitForKey();
     backend().waitForKey();
 }
 
@@ -562,10 +573,14 @@ void waitKeyPressedAfter(int ms) {
 
 void sleepMs(int ms) {
     presentIfDirty();
+    if (InputTap* tap = inputTap()) return tap->sleepMs(ms);
     backend().sleepMs(ms);
 }
 
-double timerSeconds() { return backend().timerSeconds(); }
+double timerSeconds() {
+    if (InputTap* tap = inputTap()) return tap->timerSeconds();
+    return backend().timerSeconds();
+}
 
 std::string readLine(std::string_view prompt) {
     constexpr std::size_t kLongestLine = 200;

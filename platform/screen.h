@@ -85,6 +85,9 @@ std::string readLine(std::string_view prompt);  // reads keys as typed
 // (key_map.h) installs itself here. Without one every key stands for itself.
 using KeyTranslation = std::string (*)(std::string_view keyText, bool asTyped);
 void setKeyTranslation(KeyTranslation translation);
+// The back end's next key as the game reads it, through the key translation;
+// what a recording keeps, so that a replay needs no key map.
+std::string pollTranslatedKey(bool asTyped);
 
 [[noreturn]] void endProgram(int code);
 

@@ -34,6 +34,9 @@ std::string helpText(SaveFolderHelp where) {
            "Options:\n"
            "  --seed N    start from seed N (0 to " + maxSeed + "), to share a game or replay\n"
            "              one; without it the seed comes from the clock\n"
+           "  --replay FILE  play the recording FILE (.grvrec) in the window; every\n"
+           "              game is recorded in recordings/ beside the saved game\n"
+           "  --games     print the games played here, newest first, and end\n"
            "  -h, --help  print this help and end\n"
            "  --version   print the version and end\n";
 }
@@ -132,6 +135,12 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
         } else if (arg == kSeedOption) {
             if (i + 1 == args.size()) return mistake("--seed needs a number");
             seedText = args[++i];
+        } else if (arg == "--replay") {
+            if (i + 1 == args.size()) return mistake("--replay needs a recording's file name");
+            line.request = CommandLine::Request::Replay;
+            line.recording = args[++i];
+        } else if (arg == "--games") {
+            line.request = CommandLine::Request::Games;
         } else if (arg.starts_with("--seed=")) {
             seedText = arg.substr(kSeedOption.size() + 1);
         } else if (arg.starts_with("-")) {
@@ -161,7 +170,9 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
 std::optional<int> answerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err,
                                      SaveFolderHelp where) {
     switch (line.request) {
-        case CommandLine::Request::Play: return std::nullopt;
+        case CommandLine::Request::Play:
+        case CommandLine::Request::Replay:
+        case CommandLine::Request::Games: return std::nullopt;
         case CommandLine::Request::Help: out << helpText(where); return 0;
         case CommandLine::Request::Version: out << "gravemire " << kVersion << '\n'; return 0;
         case CommandLine::Request::Mistake:

@@ -10,10 +10,11 @@
 #include <string_view>
 
 struct CommandLine {
-    enum class Request { Play, Help, Version, Mistake };
+    enum class Request { Play, Help, Version, Mistake, Replay, Games };
     Request request = Request::Play;
     std::optional<std::uint32_t> seed;  // Play: the seed to start from; none, the clock's
     std::string mistake;                // Mistake: what was wrong, in one line
+    std::string recording;              // Replay: the recording to play
 };
 
 // The arguments after the program's name.
@@ -24,7 +25,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]);
 // (Linux, where the desktop launcher chooses it), or %APPDATA%\Gravemire (Windows).
 enum class SaveFolderHelp { StartFolder, AppData };
 
-// Answers every request but Play and gives the exit status: the help or the
+// Answers every request but Play, Replay and Games and gives the exit status: the help or the
 // version on out (0), the mistake and the usage line on err (2). Play prints
 // nothing and gives no status: the game is to start.
 std::optional<int> answerCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err,

@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include "character/game_end.h"
 #include "character/generation.h"
 #include "display/map_view.h"
 #include "display/messages.h"
 #include "dungeon/level_change.h"
 #include "items/underfoot.h"
+#include "platform/input_tap.h"
 #include "platform/screen.h"
 #include "shell/command_loop.h"
 #include "shell/title_menu.h"
@@ -69,7 +72,7 @@ void refuseIfAnotherGameRuns() {
 
 void startGame(std::optional<std::uint32_t> seed) {
     backend().setTitle("Gravemire 1.0");
-    seedRandom(seed ? *seed : seedFromClock());
+    seedRandom(tappedSeed(seed ? *seed : seedFromClock()));
     setVisiblePage(0);
     setWorkPage(0);
     setColor(0xFFFFFF, 0x000000);
@@ -83,12 +86,14 @@ void resetProgramState() {
     resetRecords();
     settings = Settings{};
     clearMessageHistory();
+    resetGameOutcome();
     resetScreen();
 }
 
 int runGame(std::optional<std::uint32_t> seed) {
     try {
         startGame(seed);
+        if (InputTap* tap = inputTap()) tap->gameStarted({player.name, ::strnlen(player.name, sizeof player.name)});
         runCommandLoop();
     } catch (const ProgramExit& exit) {
         return exit.code;

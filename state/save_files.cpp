@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "platform/files.h"
+#include "platform/input_tap.h"
 #include "state/checksum.h"
 #include "state/monster.h"
 #include "state/records.h"
@@ -878,19 +879,21 @@ bool holdFolderForSaving() {
 
 SaveCommitHook commitHook = nullptr;
 
-}  // namespace
-
-int saveGame() {
+int saveToFolder() {
     folderNote.clear();
     lockLost = false;
     return holdFolderForSaving() && writeSavePair() && (commitHook == nullptr || commitHook()) ? 1 : 0;
 }
 
+}  // namespace
+
 void setSaveCommitHook(SaveCommitHook hook) { commitHook = hook; }
 
 void setSaveCallGate(SaveCallGate gate) { callGate = gate; }
 
-int loadGame() {
+namespace {
+
+int loadFromFolder() {
     folderNote.clear();
     lockLost = false;
     const FolderLock lock = lockSaveFolder();
@@ -926,4 +929,47 @@ int loadGame() {
     std::memcpy(static_cast<void*>(&level), candidateLevel.get(), sizeof(Level));
     std::memcpy(static_cast<void*>(&player), candidatePlayer.get(), sizeof(Player));
     return 1;
+}
+
+// A recording holds what crossed here, and a replay answers from it: a game
+// that loaded replays without the files, and a replay writes none. A replayed
+// pair is outside input like a file, and is judged as one.
+bool takeReplayedPair(const PairAnswer& replayed) {
+    if (replayed.level.size() != sizeof(Level) || replayed.player.size() != sizeof(Player)) return false;
+    const auto candidateLevel = std::make_unique<Level>();
+    const auto candidatePlayer = std::make_unique<Player>();
+    std::memcpy(static_cast<void*>(candidateLevel.get()), replayed.level.data(), sizeof(Level));
+    std::memcpy(static_cast<void*>(candidatePlayer.get()), replayed.player.data(), sizeof(Player));
+    if (!isPlayableGame(*candidateLevel, *candidatePlayer)) return false;
+    std::memcpy(static_cast<void*>(&level), candidateLevel.get(), sizeof(Level));
+    std::memcpy(static_cast<void*>(&player), candidatePlayer.get(), sizeof(Player));
+    return true;
+}
+
+std::span<const std::byte> bytesOf(const auto& record) { return std::as_bytes(std::span(&record, 1)); }
+
+}  // namespace
+
+int loadGame() {
+    InputTap* tap = inputTap();
+    if (tap == nullptr) return loadFromFolder();
+    if (const std::optional<PairAnswer> replayed = tap->replayedLoad()) {
+        folderNote = replayed->note;
+        return replayed->answer == 1 && takeReplayedPair(*replayed) ? 1 : 0;
+    }
+    const int answer = loadFromFolder();
+    tap->loaded(answer, folderNote, bytesOf(level), bytesOf(player));
+    return answer;
+}
+
+int saveGame() {
+    InputTap* tap = inputTap();
+    if (tap == nullptr) return saveToFolder();
+    if (const std::optional<PairAnswer> replayed = tap->replayedSave(bytesOf(level), bytesOf(player))) {
+        folderNote = replayed->note;
+        return replayed->answer;
+    }
+    const int answer = saveToFolder();
+    tap->saved(answer, folderNote);
+    return answer;
 }

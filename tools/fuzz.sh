@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the save-pair loader: builds the libFuzzer target with clang in
+# Fuzzes the save-pair loader, then the recording reader and its replay
+# (the second argument: seconds, default 15): builds the libFuzzer target with clang in
 # build-fuzz/ (the preset fuzz), makes a seed corpus of real saves with the
 # scripted runner of the normal build (build/, the preset default), and fuzzes
 # for the given number of seconds (default 60).
@@ -7,11 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+recording_seconds="${2:-15}"
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs" --target gravemire-fuzz-load
+cmake --build --preset fuzz -j"$jobs" --target gravemire-fuzz-load gravemire-fuzz-recording
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs" --target gravemire-run
 
@@ -47,3 +49,31 @@ fi
 runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
 rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
 echo "fuzz: $runs inputs in $seconds s ($rate a second), no fault"
+
+# Recordings of short real games, one of them cut short and one that loads.
+recordings="$PWD/build-fuzz/recording-corpus"
+rm -rf "$recordings"
+mkdir -p "$recordings"
+record() {  # name seed script; an input is a mode byte (0: a whole file) and the file
+  (cd "$scratch" && "$runner" --seed "$2" --script "$3" --record "$scratch/recorded" >/dev/null 2>&1 || true)
+  { printf '\0'; cat "$scratch/recorded"; } > "$recordings/$1"
+  rm -f "$scratch/recorded"
+}
+record quit 11 "$start Down Right s Q"
+record cut 12 "$start Down Down Left"
+record saved 13 "$start Down W Q"
+record loaded 14 "Space l Left R Q"
+work="$scratch/recording-work"
+mkdir -p "$work"
+log=build-fuzz/fuzz-recording.log
+echo "Fuzzing the recording reader for $recording_seconds s (log: $log)"
+# The target plays in a scratch folder of its own, so its paths are whole.
+if ! build-fuzz/gravemire-fuzz-recording "$work" "$recordings" -max_total_time="$recording_seconds" -max_len=65536 \
+     -rss_limit_mb=4096 -timeout=20 -artifact_prefix="$PWD/build-fuzz/" -print_final_stats=1 >"$log" 2>&1; then
+  tail -n 60 "$log"
+  echo "fuzz: the recording fuzzer found a fault; the input is build-fuzz/crash-* (or leak-*, timeout-*)"
+  exit 1
+fi
+runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
+echo "fuzz: $runs recordings in $recording_seconds s ($rate a second), no fault"

@@ -6,23 +6,34 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/input_tap.h"
+#include "platform/recording/recorder.h"
+#include "platform/recording/replayer.h"
 #include "platform/screen.h"
 #include "shell/startup.h"
+#include "state/save_files.h"
 #include "tools/key_script.h"
 #include "tools/png_writer.h"
+#include "tools/scratch_directory.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: gravemire-run --seed N (--keys FILE | --script TEXT) [--screen FILE] [--colors FILE] [--png FILE]\n"
+    "usage: gravemire-run --seed N (--keys FILE | --script TEXT) [--record FILE] [OUTPUTS]\n"
+    "       gravemire-run --replay FILE [--save-dir DIR] [OUTPUTS]\n"
     "  Plays the game headless from the seed and the key script, then prints the\n"
     "  final screen (or writes it to --screen FILE); --colors writes the colours of\n"
-    "  its text as runs per row, --png a picture of it.\n";
+    "  its text as runs per row, --png a picture of it. --record writes what the\n"
+    "  game read as a recording (.grvrec); --replay plays one to its end, and\n"
+    "  --save-dir leaves there the last pair the replayed game saved.\n"
+    "  OUTPUTS: [--screen FILE] [--colors FILE] [--png FILE]\n";
 
 // Each row as runs of one colour: "row 3: 1-80 FFFFFF/000000 ...".
 std::string colorRuns() {
@@ -50,6 +61,12 @@ bool writeFile(const std::string& path, const std::string& content) {
     return static_cast<bool>(out);
 }
 
+bool writeBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
 int usage(std::string_view problem) {
     std::cerr << "gravemire-run: " << problem << "\n" << kUsage;
     return 2;
@@ -59,7 +76,7 @@ int usage(std::string_view problem) {
 
 int main(int argc, char** argv) {
     std::optional<std::uint32_t> seed;
-    std::string scriptText, screenPath, colorsPath, pngPath;
+    std::string scriptText, screenPath, colorsPath, pngPath, recordPath, replayPath, saveDir;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -88,6 +105,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--script" && hasValue) {
             scriptText = argv[++i];
             haveScript = true;
+        } else if (arg == "--record" && hasValue) {
+            recordPath = argv[++i];
+        } else if (arg == "--replay" && hasValue) {
+            replayPath = argv[++i];
+        } else if (arg == "--save-dir" && hasValue) {
+            saveDir = argv[++i];
         } else if (arg == "--screen" && hasValue) {
             screenPath = argv[++i];
         } else if (arg == "--colors" && hasValue) {
@@ -98,21 +121,82 @@ int main(int argc, char** argv) {
             return usage("unknown or incomplete option " + std::string(arg));
         }
     }
-    if (!seed) return usage("--seed is required, so that a run can be replayed");
-    if (!haveScript) return usage("a key script is required (--keys or --script)");
-
-    const KeyScript script = parseKeyScript(scriptText);
-    if (!script.error.empty()) return usage("key script, " + script.error);
-
-    HeadlessBackend headless;
-    headless.pushKeys(script.keys);
-    installBackend(&headless);
     int code = 0;
-    try {
-        code = runGame(seed);
-        std::cerr << "gravemire-run: the game ended with exit code " << code << "\n";
-    } catch (const KeyScriptExhausted&) {
-        std::cerr << "gravemire-run: the key script is used up; the game was waiting for a key\n";
+    HeadlessBackend headless;
+    installBackend(&headless);
+    if (!replayPath.empty()) {
+        if (seed || haveScript || !recordPath.empty()) return usage("--replay takes no seed, key script or --record");
+        RecordingOrError read = readRecordingFile(replayPath);
+        if (!read.recording) {
+            std::cerr << "gravemire-run: " << read.error << "\n";
+            return 2;
+        }
+        Replayer replayer(std::move(*read.recording));
+        installInputTap(&replayer);
+        // The replayed game touches no save folder; its start-up's lock file goes here.
+        std::optional<ScratchDirectory> scratch;
+        try {
+            scratch.emplace(std::filesystem::temp_directory_path(), "gravemire-replay");
+        } catch (const std::exception&) {
+            std::cerr << "gravemire-run: cannot make a scratch folder for the replay\n";
+            return 1;
+        }
+        try {
+            code = runGame(std::nullopt);
+            std::cerr << "gravemire-run: the game ended with exit code " << code << "\n";
+        } catch (const ReplayOver& over) {
+            if (over.why == ReplayOver::Why::Diverged) {
+                std::cerr << "gravemire-run: the recording " << replayPath
+                          << " does not fit this game: it was made by another version, or is damaged.\n";
+                return 2;
+            }
+            std::cerr << "gravemire-run: the recording is played to its end; the game was waiting for a key\n";
+        }
+        installInputTap(nullptr);
+        scratch.reset();
+        if (!saveDir.empty()) {
+            const auto& pair = replayer.lastSavedPair();
+            if (pair && (!writeBytes(std::filesystem::path(saveDir) / kLevelSaveFile, pair->first) ||
+                         !writeBytes(std::filesystem::path(saveDir) / kPlayerSaveFile, pair->second))) {
+                std::cerr << "gravemire-run: cannot write the saved pair into " << saveDir << "\n";
+                return 1;
+            }
+        }
+    } else {
+        if (!seed) return usage("--seed is required, so that a run can be replayed");
+        if (!haveScript) return usage("a key script is required (--keys or --script)");
+        if (!saveDir.empty()) return usage("--save-dir goes with --replay");
+
+        const KeyScript script = parseKeyScript(scriptText);
+        if (!script.error.empty()) return usage("key script, " + script.error);
+
+        headless.pushKeys(script.keys);
+        std::optional<Recorder> recorder;
+        if (!recordPath.empty()) {
+            recorder.emplace(recordPath, Recorder::Options{false, false});
+            installInputTap(&*recorder);
+        }
+        bool ended = false;
+        try {
+            code = runGame(seed);
+            ended = true;
+            std::cerr << "gravemire-run: the game ended with exit code " << code << "\n";
+        } catch (const KeyScriptExhausted&) {
+            std::cerr << "gravemire-run: the key script is used up; the game was waiting for a key\n";
+        }
+        installInputTap(nullptr);
+        if (recorder) {
+            // A script that ran out leaves the game waiting: the recording stops there, unfinished.
+            if (ended) {
+                recorder->finish(code);
+            } else {
+                recorder->writePending();
+            }
+            if (!recorder->error().empty()) {
+                std::cerr << "gravemire-run: " << recorder->error() << "\n";
+                return 1;
+            }
+        }
     }
 
     const std::string text = screenText();

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev
+packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang libclang-rt-dev
           clang-format  # the layout check of tools/check_format.sh
           dpkg-dev desktop-file-utils  # the package's computed dependencies, the menu entry's check

@@ -53,3 +53,20 @@ std::string HeadlessBackend::pollKey() {
 void HeadlessBackend::waitForKey() {
     if (pressed_.empty()) pressWhenWaited();
 }
+
+bool HeadlessBackend::waitForKeyFor(int ms) {
+    if (!pressed_.empty()) return true;
+    if (!script_.empty()) {
+        pressWhenWaited();
+        return true;
+    }
+    const long long until = clockMs_ + std::max(ms, 0);
+    if (!timed_.empty() && timed_.front().atMs <= until) {
+        clockMs_ = std::max(clockMs_, timed_.front().atMs);
+        pressDue();
+        return true;
+    }
+    clockMs_ = until;
+    emptyPolls_ = 0;
+    return false;
+}

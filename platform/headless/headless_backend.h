@@ -43,6 +43,9 @@ public:
         emptyPolls_ = 0;
         pressDue();
     }
+    // The script's next key comes at once, as for any wait; else the clock goes
+    // on to the next timed key or by ms, whichever is first.
+    bool waitForKeyFor(int ms) override;
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
     void present(const PagePixels&, std::span<const PageRegion>) override {}
 

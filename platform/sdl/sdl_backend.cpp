@@ -246,6 +246,26 @@ void SdlBackend::sleepMs(int ms) {
     }
 }
 
+bool SdlBackend::waitForKeyFor(int ms) {
+    if (keys_.empty()) pumpEvents();
+    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(ms, 0));
+    while (keys_.empty()) {
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= until) return false;
+        const int left = static_cast<int>(until - now);
+        if (x11Connection_ >= 0) {
+            pollfd connection{x11Connection_, POLLIN, 0};
+            if (poll(&connection, 1, left) < 0 && errno != EINTR) x11Connection_ = -1;
+            if ((connection.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) x11Connection_ = -1;
+            pumpEvents();
+        } else {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, left) != 0) handle(e);
+        }
+    }
+    return true;
+}
+
 double SdlBackend::timerSeconds() {
     // Split so the fraction keeps its precision however long the machine has run.
     const Uint64 count = SDL_GetPerformanceCounter();

@@ -401,6 +401,8 @@ save_and_load() {
     send shift+q
     expect_exit 0
 
+    expect_recording_replays "$GAME_DIR/grvlvl.dat" "$GAME_DIR/grvply.dat"
+
     start_game same-directory
     expect_painted
     send space
@@ -409,6 +411,40 @@ save_and_load() {
     expect_same_map_as "$WORK/saved.png"
     send F12
     expect_exit 0
+}
+
+# The newest recording of GAME_DIR replays in the runner, without the save
+# files, to the pair given; and in the window's viewer to its end.
+expect_recording_replays() {
+    local recording replayed="$WORK/replayed$RUNS" before
+    recording=$(ls -t "$GAME_DIR"/recordings/*.grvrec 2>/dev/null | head -n1)
+    [[ -n $recording ]] || fail "the game left no recording in recordings/"
+    mkdir -p "$replayed"
+    (cd "$replayed" && "$RUNNER" --replay "$recording" --save-dir "$replayed" >/dev/null 2>&1) ||
+        fail "the runner cannot replay $recording"
+    cmp -s "$replayed/grvlvl.dat" "$1" && cmp -s "$replayed/grvply.dat" "$2" ||
+        fail "the recording replays to another saved pair than the window saved"
+    log "the recording replays in the runner to the saved pair"
+
+    before=$(cd "$GAME_DIR" && ls -lR --time-style=full-iso . | md5sum)
+    stop_game
+    (cd "$GAME_DIR" && exec "$GAME" --replay "$recording" >"$WORK/viewer.log" 2>&1) &
+    GAME_PID=$!
+    WIN=$(timeout "$WAIT_WINDOW" xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}" 2>/dev/null | head -n1)
+    [[ -n $WIN ]] || fail "the viewer showed no window"
+    timeout 5 xdotool windowfocus --sync "$WIN" 2>/dev/null || fail "cannot focus the viewer's window"
+    send e
+    local tries=0
+    until xdotool getwindowname "$WIN" 2>/dev/null | grep -q "replay the game is over"; do
+        tries=$((tries + 1))
+        [[ $tries -le 100 ]] || fail "the viewer did not reach the end ($(xdotool getwindowname "$WIN" 2>/dev/null))"
+        sleep 0.1
+    done
+    send q
+    expect_exit 0
+    [[ $(cd "$GAME_DIR" && ls -lR --time-style=full-iso . | md5sum) == "$before" ]] ||
+        fail "the viewer changed the save folder"
+    log "the viewer plays the recording to its end and writes nothing"
 }
 
 # Writes a little-endian int32 into a file at a byte offset.

@@ -125,9 +125,9 @@ void BM_RecordingAKey(benchmark::State& state) {
     Recorder recorder("key.grvrec", Recorder::Options{false, false});
     recorder.seed(1);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(recorder.pollKey());
+        benchmark::DoNotOptimize(recorder.pollKey(false));
         recorder.waitForKey();
-        benchmark::DoNotOptimize(recorder.pollKey());
+        benchmark::DoNotOptimize(recorder.pollKey(false));
     }
     recorder.finish(0);
     installBackend(nullptr);

@@ -236,6 +236,8 @@ constexpr std::array kCommands = std::to_array<Command>({
 // clang-format on
 
 constexpr std::uint32_t kHelpTitleRed = 0xE32636;
+
+void (*beforeCommandKey)() = nullptr;
 constexpr int kHelpFirstRow = 4;
 
 // The window's close button, as a desktop expects of a game in progress: the
@@ -284,5 +286,10 @@ void showHelpScreen() {
 
 void runCommandLoop() {
     // Nothing happens without a key, so block instead of spinning.
-    for (;;) commandPass(readKey());
+    for (;;) {
+        if (beforeCommandKey != nullptr) beforeCommandKey();
+        commandPass(readKey());
+    }
 }
+
+void setBeforeCommandKey(void (*hook)()) { beforeCommandKey = hook; }

@@ -4,7 +4,8 @@
 #   bash tools/web.sh [build] [SITE]          builds the site into SITE (default build-web/site)
 #   bash tools/web.sh serve [SITE] [PORT]     serves SITE on http://127.0.0.1:PORT/ (default 8640)
 #
-# The site is index.html, game.js, game.wasm and favicon.png. The build uses
+# The site is index.html and the page's scripts beside it in platform/web/,
+# game.js, game.wasm and favicon.png. The build uses
 # Debian's emscripten in build-web/, and a native build of the icon maker in
 # build-web/tools/ (GRAVEMIRE_ICONS names one already built instead).
 set -euo pipefail
@@ -45,6 +46,6 @@ trap 'rm -rf "$scratch"' EXIT
 "$icons" "$scratch" 32 >/dev/null
 
 mkdir -p "$site"
-cp platform/web/index.html build-web/game.js build-web/game.wasm "$site/"
+cp platform/web/index.html platform/web/*.js build-web/game.js build-web/game.wasm "$site/"
 cp "$scratch/32x32/apps/gravemire.png" "$site/favicon.png"
 echo "The site is in $site: bash tools/web.sh serve${2:+ $site} to play it on http://127.0.0.1:8640/"

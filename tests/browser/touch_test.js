@@ -181,6 +181,9 @@ const tests = {
       {viewport: kPhone, blocks: [1, 2]},
       {viewport: {...kPhone, width: 844, height: 390}, blocks: [2, 2]},
       {viewport: {width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true}, blocks: [2, 2]},
+      // A small phone, both ways.
+      {viewport: {width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true}, blocks: [1, 2]},
+      {viewport: {width: 667, height: 375, deviceScaleFactor: 2, isMobile: true, hasTouch: true}, blocks: [1, 2]},
       {viewport: {width: 1366, height: 650, deviceScaleFactor: 1}, blocks: [1, 2], width: 866},
       {viewport: {width: 600, height: 400, deviceScaleFactor: 2}, blocks: [1, 2], width: 533},
       {viewport: {width: 1400, height: 1000, deviceScaleFactor: 1}, blocks: [2, 2], width: 1280},

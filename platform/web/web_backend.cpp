@@ -171,6 +171,9 @@ EM_JS(void, setInProgress, (int inProgress), { Module.gravemire.inProgress = inP
 EM_ASYNC_JS(void, showEndedAndWait, (), {
     const ended = document.getElementById('ended');
     const again = document.getElementById('again');
+    // A question of the touch controls' is moot once the game is over.
+    const ask = document.getElementById('ask');
+    if (ask) ask.hidden = true;
     ended.hidden = false;
     again.focus();
     const shownAt = performance.now();

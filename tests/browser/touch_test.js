@@ -226,7 +226,8 @@ const tests = {
   },
 
   async no_scroll_or_zoom(browser, url) {
-    for (const viewport of [kPhone, {...kPhone, width: 844, height: 390}]) {
+    const tablet = {width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+    for (const viewport of [kPhone, {...kPhone, width: 844, height: 390}, tablet]) {
       const page = await touchPage(browser, viewport);
       await h.openGame(page, url, 3);
       // A page taller and wider than the window, so that a swipe could scroll it.

@@ -1,6 +1,7 @@
-// The touch controls: a pad of the eight steps with run as a toggle, the help
-// screen's commands grouped as the help groups them, Enter, Esc, Backspace and
-// the device's own keyboard; and a tap on the map steps toward the tapped cell.
+// The touch controls: a pad of the eight steps (run as a toggle or a long
+// press), the help screen's commands grouped as the help groups them, Enter,
+// Esc, Backspace and the device's own keyboard; and a tap on the map steps
+// toward the tapped cell.
 // Every control sends the key text a keyboard would, through the game's
 // Module.gravemire.sendKey; shown where the primary pointer is a finger, and
 // from the first touch on.
@@ -60,9 +61,13 @@
   addEventListener("pointerdown", event => { if (event.pointerType === "touch") showControls(); }, true);
   addEventListener("touchstart", showControls, {capture: true, passive: true});
 
+  // How long a press of the pad is held to run instead of step.
+  const kHoldMs = 500;
+
   // A control never takes the focus, so the device keyboard stays up while
-  // one is pressed; it shows the press for at least a glimpse.
-  function control(key, word, name, action) {
+  // one is pressed; it shows the press for at least a glimpse. held, when
+  // given, is what a press held kHoldMs does instead of the action.
+  function control(key, word, name, action, held) {
     const button = document.createElement("button");
     button.type = "button";
     button.dataset.control = name;
@@ -70,17 +75,31 @@
     const small = document.createElement("small");
     small.textContent = word;
     button.append(small);
-    let pressedAt = 0;
-    const release = () => setTimeout(() => button.classList.remove("pressed"),
-                                      Math.max(0, 90 - (performance.now() - pressedAt)));
+    let pressedAt = 0, holding = null, wasHeld = false;
+    const release = () => {
+      clearTimeout(holding);
+      setTimeout(() => button.classList.remove("pressed"), Math.max(0, 90 - (performance.now() - pressedAt)));
+    };
     button.addEventListener("pointerdown", event => {
       event.preventDefault();
       pressedAt = performance.now();
       button.classList.add("pressed");
+      wasHeld = false;
+      if (held) {
+        clearTimeout(holding);
+        holding = setTimeout(() => {
+          wasHeld = true;
+          held();
+        }, kHoldMs);
+      }
     });
     for (const type of ["pointerup", "pointercancel", "pointerleave"]) button.addEventListener(type, release);
     button.addEventListener("mousedown", event => event.preventDefault());
-    button.addEventListener("click", action);
+    button.addEventListener("contextmenu", event => event.preventDefault());
+    button.addEventListener("click", () => {
+      if (wasHeld) wasHeld = false;
+      else action();
+    });
     return button;
   }
 
@@ -89,7 +108,7 @@
   const pad = document.getElementById("pad");
   for (const cell of kPad) {
     if (cell) {
-      pad.append(control(cell[1], cell[2], cell[0], () => step(cell[0])));
+      pad.append(control(cell[1], cell[2], cell[0], () => step(cell[0]), () => send(keyText("Run" + cell[0]))));
       continue;
     }
     const run = control("\u00bb", "Run", "run", () => {

@@ -323,8 +323,15 @@ const tests = {
     for (const name of Object.keys(kRunTexts)) await tapKey(page, name);
     await page.tap(control("run"));
     await tapKey(page, "Down");
+    // A press held on the pad runs too, and does not step as well.
+    const box = await (await page.$(control("Left"))).boundingBox();
+    await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+    await new Promise(resolve => setTimeout(resolve, 700));
+    await page.touchscreen.touchEnd();
+    await tapKey(page, "Up");
     assert.deepStrictEqual(await page.evaluate(() => Module.gravemire.sentForTest),
-                           [...Object.values(kRunTexts), "\xFFP"], "run keys, then a step again");
+                           [...Object.values(kRunTexts), "\xFFP", kRunTexts.Left, "\xFFH"],
+                           "run keys, a step again, a run held, a step");
     await page.close();
   },
 
@@ -381,6 +388,13 @@ const tests = {
     await assertScreenIs(page, dir, seed, "Enter Down Enter", "loaded");
     const box = p => p.slice(0, 44 * 8 * 640);
     assert.strictEqual(h.comparePictures(box(await h.canvasPixels(page)), box(saved)), "", "the map as saved");
+    // Quit, asked on the page, and Play again, by taps too.
+    await page.tap(control("Q"));
+    await page.tap("#ask-quit");
+    await h.until(page, h.hasEnded, "the ended line after quitting");
+    await page.tap("#again");
+    await h.until(page, () => document.getElementById("ended").hidden && Module.gravemire.waiting,
+                  "the next game's title");
     assert.deepStrictEqual(errors, [], "errors in the page");
     await page.close();
   },

@@ -236,9 +236,9 @@ constexpr std::array kCommands = std::to_array<Command>({
 // clang-format on
 
 constexpr std::uint32_t kHelpTitleRed = 0xE32636;
+constexpr int kHelpFirstRow = 4;
 
 void (*beforeCommandKey)() = nullptr;
-constexpr int kHelpFirstRow = 4;
 
 // The window's close button, as a desktop expects of a game in progress: the
 // player may save first, quit without saving, or play on.

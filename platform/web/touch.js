@@ -170,6 +170,11 @@
   field.addEventListener("focus", () => typing.setAttribute("aria-pressed", "true"));
   field.addEventListener("blur", () => typing.setAttribute("aria-pressed", "false"));
 
+  // A finger held on the picture is no request to save it.
+  canvas.addEventListener("contextmenu", event => {
+    if (root.classList.contains("touch")) event.preventDefault();
+  });
+
   // A tap on the map while the game waits for a command there.
   canvas.addEventListener("click", event => {
     const view = game().mapView;

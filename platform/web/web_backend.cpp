@@ -50,6 +50,7 @@ EM_JS(void, initPageState, (), {
     Object.assign(g, {pageKeys: [], keysAreTheGames: true, keyTexts: {}, mapView: null});
     const queue = (text, typed) => {
         if (!g.keysAreTheGames || typeof text !== 'string' || text.length === 0 || g.pageKeys.length >= 256) return false;
+        for (let i = 0; !typed && i < text.length; ++i) if (text.charCodeAt(i) > 255) return false;
         g.pageKeys.push({text, typed});
         g.keyUnshown = true;
         const wake = g.wake;

@@ -267,6 +267,8 @@ constexpr std::array kCommands = std::to_array<Command>({
 constexpr std::uint32_t kHelpTitleRed = 0xE32636;
 constexpr int kHelpFirstRow = 4;
 
+void (*beforeCommandKey)() = nullptr;
+
 // The window's close button, as a desktop expects of a game in progress: the
 // player may save first, quit without saving, or play on.
 void askToSaveAndQuit() {
@@ -315,5 +317,10 @@ void showHelpScreen() {
 
 void runCommandLoop() {
     // Nothing happens without a key, so block instead of spinning.
-    for (;;) commandPass(readKey());
+    for (;;) {
+        if (beforeCommandKey != nullptr) beforeCommandKey();
+        commandPass(readKey());
+    }
 }
+
+void setBeforeCommandKey(void (*hook)()) { beforeCommandKey = hook; }

@@ -40,3 +40,7 @@ void dispatchCommand(const std::string& keyText);
 void commandPass(const std::string& keyText);
 
 [[noreturn]] void runCommandLoop();
+
+// Called each time the loop is about to read a command, with the main screen
+// shown: a front end learns there where the player stands. nullptr: nothing.
+void setBeforeCommandKey(void (*hook)());

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "display/map_view.h"
 #include "platform/screen.h"
 #include "platform/web/web_backend.h"
 #include "shell/command_loop.h"
 #include "shell/startup.h"
+#include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
 
@@ -40,6 +42,11 @@ std::uint32_t seedFromClock() {
 
 bool flushSaves() { return WebBackend::flushSaveFolder(); }
 
+WebBackend* theBackend = nullptr;
+
+// A tap on the map steps toward the tapped cell: the page needs the player's cell.
+void showPlayerCell() { theBackend->showPlayerCell(player.y - viewTop(player.y) + 1, player.x + 1, kViewRows); }
+
 // One game from the title to its end: quitting, death or victory.
 void playOneGame(WebBackend& web, std::uint32_t seed) {
     resetProgramState();
@@ -57,6 +64,8 @@ int main() {
     WebBackend::waitForTheSiteGame();
     static WebBackend web;
     installBackend(&web);
+    theBackend = &web;
+    setBeforeCommandKey(&showPlayerCell);
     if (!web.openSaveFolder())
         std::fprintf(stderr, "gravemire: this browser keeps no storage for the page; games cannot be saved\n");
     setSaveCommitHook(&flushSaves);

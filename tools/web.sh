@@ -6,8 +6,9 @@
 #                                             or the next free port after it)
 #   bash tools/web.sh size [SITE]             prints the size of the site's files, and gzipped
 #
-# The site is index.html with the page's own scripts, game.js, game.wasm and
-# favicon.png. The build uses Debian's emscripten in build-web/, and a native build of the icon maker in
+# The site is index.html and the page's scripts beside it in platform/web/,
+# game.js, game.wasm and favicon.png. The build uses
+# Debian's emscripten in build-web/, and a native build of the icon maker in
 # build-web/tools/ (GRAVEMIRE_ICONS names one already built instead).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "platform/cp437.h"
+#include "platform/key_texts.h"
+#include "platform/screen.h"
 #include "platform/web/web_key_map.h"
 #include "platform/web/web_keys.h"
 
@@ -18,6 +22,15 @@ constexpr std::size_t kMaxQueuedKeys = 256;
 
 // The save folder, in memory; the game saves in its working directory.
 constexpr char kSaveFolder[] = "/gravemire";
+
+// The key texts the page's controls send, by the names the page uses.
+constexpr std::array<std::pair<const char*, std::string_view>, 19> kPageKeyTexts{{
+    {"Up", key::Up},           {"Down", key::Down},       {"Left", key::Left},           {"Right", key::Right},
+    {"Home", key::Home},       {"End", key::End},         {"PgUp", key::PgUp},           {"PgDn", key::PgDn},
+    {"RunUp", key::RunUp},     {"RunDown", key::RunDown}, {"RunLeft", key::RunLeft},     {"RunRight", key::RunRight},
+    {"RunHome", key::RunHome}, {"RunEnd", key::RunEnd},   {"RunPgUp", key::RunPgUp},     {"RunPgDn", key::RunPgDn},
+    {"Esc", key::Esc},         {"Enter", key::Enter},     {"Backspace", key::Backspace},
+}};
 
 // JavaScript from here on, which clang-format would mangle.
 // clang-format off
@@ -31,6 +44,54 @@ EM_JS(void, initPageState, (), {
     Object.assign(Module.gravemire, {waiting: false, waits: 0, presents: 0, presentEnd: 0, inProgress: false});
     Module.gravemire.canvas = document.getElementById('screen');
     Module.gravemire.context = Module.gravemire.canvas.getContext('2d', {alpha: false});
+    // The page's own controls queue keys here, as the keyboard would: a key
+    // text (its characters the bytes 0..255 the game reads) or, typed, text
+    // whose characters are typed one by one. False when the key was dropped.
+    const g = Module.gravemire;
+    Object.assign(g, {pageKeys: [], keysAreTheGames: true, keyTexts: {}, mapView: null});
+    const queue = (text, typed) => {
+        if (!g.keysAreTheGames || typeof text !== 'string' || text.length === 0 || g.pageKeys.length >= 256) return false;
+        for (let i = 0; !typed && i < text.length; ++i) if (text.charCodeAt(i) > 255) return false;
+        g.pageKeys.push({text, typed});
+        g.keyUnshown = true;
+        const wake = g.wake;
+        g.wake = null;
+        if (wake) wake();
+        return true;
+    };
+    g.sendKey = text => queue(text, false);
+    g.sendTyped = text => queue(text, true);
+});
+
+EM_JS(void, publishKeyText, (const char* name, const char* bytes, int length), {
+    let text = String();
+    for (let i = 0; i < length; ++i) text += String.fromCharCode(HEAPU8[bytes + i]);
+    Module.gravemire.keyTexts[UTF8ToString(name)] = text;
+});
+
+// The next key the page queued: its length, negative for typed text (then
+// UTF-8); 0 when there is none or it does not fit.
+EM_JS(int, takePageKey, (char* buffer, int size), {
+    const next = Module.gravemire.pageKeys.shift();
+    if (!next) return 0;
+    if (next.typed) {
+        if (lengthBytesUTF8(next.text) >= size) return 0;
+        return -stringToUTF8(next.text, buffer, size);
+    }
+    if (next.text.length > size) return 0;
+    for (let i = 0; i < next.text.length; ++i) HEAPU8[buffer + i] = next.text.charCodeAt(i) & 255;
+    return next.text.length;
+});
+
+// The player's text cell on the main screen and the map view's rows from the
+// top, while the game waits for a command there; row 0 when it does not.
+EM_JS(void, setMapView, (int row, int column, int rows), {
+    Module.gravemire.mapView = row > 0 ? {row, column, rows} : null;
+});
+
+EM_JS(void, setKeysAreTheGames, (int games), {
+    Module.gravemire.keysAreTheGames = games != 0;
+    if (!games) Module.gravemire.pageKeys.length = 0;
 });
 
 // The canvas pixels are the back end's buffer itself; a new view is taken
@@ -98,13 +159,31 @@ EM_ASYNC_JS(void, holdTheSiteGame, (), { await Module.gravemireStorage.holdSiteG
 
 EM_JS(void, setInProgress, (int inProgress), { Module.gravemire.inProgress = inProgress != 0; });
 
+// The key that ended the game may still be down, and its release (Space's) or
+// its repeats would press the button at once: only a pointer, or a key pressed
+// after the line is shown, starts the next game.
 EM_ASYNC_JS(void, showEndedAndWait, (), {
     const ended = document.getElementById('ended');
     const again = document.getElementById('again');
+    // A question of the touch controls' is moot once the game is over.
+    const ask = document.getElementById('ask');
+    if (ask) ask.hidden = true;
     ended.hidden = false;
     again.focus();
+    const shownAt = performance.now();
+    let armed = false;
+    const arm = event => { if (!event.repeat && event.timeStamp >= shownAt) armed = true; };
+    document.addEventListener('keydown', arm, true);
     if (Module.gravemire.onChange) Module.gravemire.onChange();
-    await new Promise(resolve => again.addEventListener('click', resolve, {once: true}));
+    await new Promise(resolve => {
+        const press = event => {
+            if (!armed && event.detail === 0) return;
+            again.removeEventListener('click', press);
+            resolve();
+        };
+        again.addEventListener('click', press);
+    });
+    document.removeEventListener('keydown', arm, true);
     ended.hidden = true;
     Module.gravemire.canvas.focus();
 });
@@ -126,6 +205,8 @@ EM_JS(unsigned, randomWord, (), { return crypto.getRandomValues(new Uint32Array(
 WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0xFF000000u) {
     initPageState();
     usePageKeyMap();
+    // The page's controls send these texts; the game's own table is the one source.
+    for (const auto& [name, text] : kPageKeyTexts) publishKeyText(name, text.data(), static_cast<int>(text.size()));
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, &WebBackend::onKeyDown);
 }
 
@@ -136,17 +217,43 @@ WebBackend::~WebBackend() {
 void WebBackend::setTitle(std::string_view title) { setPageTitle(cp437ToUtf8(title).c_str()); }
 
 std::string WebBackend::pollKey() {
+    takePageKeys();
     if (keys_.empty()) return "";
     std::string k = std::move(keys_.front());
     keys_.pop_front();
+    // Whatever the key does, the main screen no longer waits for it.
+    if (playerCellShown_) {
+        setMapView(0, 0, 0);
+        playerCellShown_ = false;
+    }
     return k;
 }
 
 void WebBackend::waitForKey() {
     // The page's key editor wakes the game too, to have its map read at once.
-    while (keys_.empty()) {
+    for (takePageKeys(); keys_.empty(); takePageKeys()) {
         nextKeyEvent();
         usePageKeyMapIfChanged();
+    }
+}
+
+void WebBackend::showPlayerCell(int row, int column, int viewRows) {
+    setMapView(row, column, viewRows);
+    playerCellShown_ = true;
+}
+
+void WebBackend::takePageKeys() {
+    char buffer[16];
+    for (int length; (length = takePageKey(buffer, sizeof buffer)) != 0;) {
+        if (length < 0) {
+            queueKeys(typedKeys(std::string_view(buffer, static_cast<std::size_t>(-length))));
+            continue;
+        }
+        // One key: a character, or an extended key's two bytes; anything else
+        // is no key of the game's.
+        const std::string_view k(buffer, static_cast<std::size_t>(length));
+        const bool extended = k.size() == 2 && k[0] == '\xFF';
+        if ((k.size() == 1 && k[0] != '\xFF') || extended) queueKeys(std::string(k));
     }
 }
 
@@ -183,9 +290,11 @@ void WebBackend::setGameInProgress(bool inProgress) { setInProgress(inProgress ?
 
 void WebBackend::waitForRestart() {
     keysAreTheGames_ = false;
+    setKeysAreTheGames(0);
     keys_.clear();
     showEndedAndWait();
     keysAreTheGames_ = true;
+    setKeysAreTheGames(1);
 }
 
 std::optional<std::string> WebBackend::pageParameter(std::string_view name) {

@@ -2,8 +2,9 @@
 // The browser back end (emscripten): the visible page drawn into the page's
 // canvas, of which only the changed boxes are handed over; keys from keydown on
 // the document; waits that suspend the program (Asyncify) until the next key or
-// the end of the pause, so that an idle game costs the tab nothing. The save
-// folder is kept in the browser's IndexedDB, one game per site.
+// the end of the pause, so that an idle game costs the tab nothing. The page's
+// own controls (the touch controls) queue key texts beside the keyboard. The
+// save folder is kept in the browser's IndexedDB, one game per site.
 
 #include <cstdint>
 #include <deque>
@@ -48,6 +49,11 @@ public:
     // keys meanwhile are the page's own.
     void waitForRestart();
 
+    // While the game waits for a command on the main screen, the player's
+    // text cell there (1-based) and the map view's rows from the top, for the
+    // page's tap on the map; forgotten as soon as the game takes a key.
+    void showPlayerCell(int row, int column, int viewRows);
+
     // The value of a parameter of the page's address (?seed=N), or none.
     static std::optional<std::string> pageParameter(std::string_view name);
     // 32 bits from the browser's random source.
@@ -57,9 +63,12 @@ private:
     static int onKeyDown(int eventType, const EmscriptenKeyboardEvent* event, void* self);
     bool handleKey(const EmscriptenKeyboardEvent& event);
     void queueKeys(const std::string& keys);
+    // Moves the keys the page's own controls queued into the game's queue.
+    void takePageKeys();
 
     std::deque<std::string> keys_;
     // The canvas's pixels as the browser takes them, red, green, blue, alpha.
     std::vector<std::uint32_t> rgba_;
     bool keysAreTheGames_ = true;
+    bool playerCellShown_ = false;
 };

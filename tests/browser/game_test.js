@@ -3,7 +3,8 @@
 // no key of the game reaches the page, and the end of a game offers a new one.
 //
 //   node game_test.js SITE RUNNER CASE...
-//   CASE: pictures save_reload save_fails keys_stay window_and_title ends key_map no_webassembly
+//   CASE: pictures save_reload save_fails keys_stay window_and_title ends ended_needs_a_new_key key_map
+//         no_webassembly
 "use strict";
 
 const assert = require("assert");
@@ -119,15 +120,21 @@ const tests = {
     const page = await browser.newPage();
     await h.openGame(page, url, 9);
     assert.strictEqual(await page.title(), "Gravemire 1.0");
-    // The largest whole multiple of the page that fits, again after each resize.
-    for (const [width, height, scale] of [[1280, 1024, 2], [1000, 700, 1], [2000, 1500, 3], [500, 400, 1]]) {
+    // The largest whole multiple of the page from 2 up that fits, else the
+    // largest factor that fits, again after each resize; sharp unless shrunk.
+    for (const [width, height, shown, rendering] of [[1280, 1024, [1280, 960], "pixelated"],
+                                                     [1000, 700, [933, 700], "pixelated"],
+                                                     [2000, 1500, [1920, 1440], "pixelated"],
+                                                     [500, 400, [500, 375], "auto"]]) {
       await page.setViewport({width, height});
-      await h.until(page, w => document.getElementById("screen").style.width === `${w}px`, `scale ${scale}`, 5000,
-                    640 * scale);
-      assert.strictEqual(await page.evaluate(() => document.getElementById("screen").style.height), `${480 * scale}px`);
+      await h.until(page, w => document.getElementById("screen").getBoundingClientRect().width === w,
+                    `${shown[0]} wide`, 5000, shown[0]);
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById("screen");
+        return {height: c.getBoundingClientRect().height, rendering: getComputedStyle(c).imageRendering};
+      });
+      assert.deepStrictEqual(canvas, {height: shown[1], rendering}, `in ${width}x${height}`);
     }
-    assert.strictEqual(await page.evaluate(() => getComputedStyle(document.getElementById("screen")).imageRendering),
-                       "pixelated");
     const waits = await page.evaluate(() => Module.gravemire.waits);
     for (const full of [true, false]) {
       await page.keyboard.down("Alt");
@@ -191,6 +198,32 @@ const tests = {
     assertSamePicture(await h.canvasPixels(page),
                       runnerPicture(dir, 5, "Space n Enter \"yoyo\" Enter Down Down Right Up"), "the new map");
     assert.deepStrictEqual(errors, [], "errors in the page");
+  },
+
+  // The key that ends the game must not also start the next: neither Space let
+  // go (a button's click) nor Enter held down (its repeats) after the line shows.
+  async ended_needs_a_new_key(browser, url) {
+    const death = golden("killed_on_level_25");
+    const page = await browser.newPage();
+    const stillEnded = async what => {
+      await new Promise(resolve => setTimeout(resolve, 300));
+      assert.strictEqual(await page.evaluate(h.hasEnded), true, what);
+    };
+    for (const key of ["Space", "Enter"]) {
+      await h.openGame(page, url, death.seed);
+      await h.typeKeys(page, h.parseKeys(death.text.replace(/Space\s*$/, "")));
+      await page.keyboard.down(key);
+      await h.until(page, h.hasEnded, `the ended line after ${key}`);
+      if (key === "Enter") {
+        await page.keyboard.down(key);  // held: a repeat
+        await stillEnded("Enter held down");
+      }
+      await page.keyboard.up(key);
+      await stillEnded(`${key} let go`);
+      await page.keyboard.press(key);
+      await h.until(page, () => document.getElementById("ended").hidden && Module.gravemire.waiting,
+                    `the next game after ${key} pressed again`);
+    }
   },
 
   async no_webassembly(browser, url) {

@@ -137,11 +137,15 @@ async function typeKeys(page, keys) {
 
 // The canvas as 0xRRGGBB per pixel.
 async function canvasPixels(page) {
-  const rgba = await page.evaluate(() => {
+  // As base64: a plain array of 1.2 million numbers takes the page a while to send.
+  const text = await page.evaluate(() => {
     const c = document.getElementById("screen");
     const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    return Array.from(data);
+    let binary = "";
+    for (let i = 0; i < data.length; i += 0x8000) binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(binary);
   });
+  const rgba = Buffer.from(text, "base64");
   const pixels = new Uint32Array(rgba.length / 4);
   for (let i = 0; i < pixels.length; ++i)
     pixels[i] = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];

@@ -466,3 +466,15 @@ TEST_F(CommandLoop, StaircasesAtTheEdgesOfTheDungeon) {
         EXPECT_EQ(std::find(history.begin(), history.end(), "The way is magically barred."), history.end());
     }
 }
+
+// The browser learns where the player stands before each command is read.
+TEST_F(CommandLoop, BeforeEachCommandKeyTheHookSeesTheScreenOfTheLastCommand) {
+    smallLevel(3);
+    static std::vector<int> columns;
+    columns.clear();
+    setBeforeCommandKey([] { columns.push_back(player.x); });
+    keys.pushKeys({std::string(key::Right), std::string(key::Right), "Q"});
+    EXPECT_EQ(exitCodeOf(runCommandLoop), 0);
+    setBeforeCommandKey(nullptr);
+    EXPECT_EQ(columns, (std::vector<int>{10, 11, 12}));
+}

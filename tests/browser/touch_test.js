@@ -411,11 +411,17 @@ const tests = {
     await page.mouse.click(200, 200);
     await new Promise(resolve => setTimeout(resolve, 100));
     assert.strictEqual(await page.evaluate(() => Module.gravemire.waits), waits, "a click sends no key");
+    // The key map's editor, folded in a corner, is the desktop page's one other part.
     const shown = await page.evaluate(() => Array.from(document.body.querySelectorAll("*"))
-      .filter(e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden" &&
-                   getComputedStyle(e).opacity !== "0")
+      .filter(e => !e.closest("#key-map") && e.getClientRects().length > 0 &&
+                   getComputedStyle(e).visibility !== "hidden" && getComputedStyle(e).opacity !== "0")
       .map(e => e.id || e.tagName));
     assert.deepStrictEqual(shown, ["app", "room", "screen"], "only the picture is shown");
+    const editor = await page.evaluate(() => {
+      const r = document.getElementById("key-map").getBoundingClientRect();
+      return {left: Math.floor(r.left), top: Math.floor(r.top), right: Math.ceil(r.right), bottom: Math.ceil(r.bottom)};
+    });
+    const inEditor = (x, y) => x >= editor.left && x < editor.right && y >= editor.top && y < editor.bottom;
     // The page as it was: the picture twice as large in the middle, black around it.
     const expected = runnerPicture(dir, seed, kStartKeys);
     const file = path.join(dir, "page.png");
@@ -427,6 +433,7 @@ const tests = {
       for (let x = 0; x < 1400; ++x) {
         const gx = Math.floor((x - 60) / 2), gy = Math.floor((y - 20) / 2);
         const inside = gx >= 0 && gx < 640 && gy >= 0 && gy < 480;
+        if (!inside && inEditor(x, y)) continue;
         if (shot.pixels[y * 1400 + x] !== (inside ? expected[gy * 640 + gx] : 0)) ++wrong;
       }
     }

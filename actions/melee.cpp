@@ -18,6 +18,7 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -98,9 +99,11 @@ int playerStrike(int slot, int toHit, int damage, int bash) {
     const std::string name = monsterName(m);
     if (toHit < r) {
         postMessage("You missed the " + name + ".");
+        playSound(Effect::Miss);
         return 0;
     }
     postMessage((bash == 1 ? "You bash the " : "You hit the ") + name + " for " + numberText(damage) + " pts damage.");
+    playSound(Effect::Hit);
     addHeld(m.hitPoints, -wide(damage));
     if (m.hitPoints <= 0) gainExperience(m.maxHitPoints);
     return 1;
@@ -110,6 +113,7 @@ void killIfSlain(int slot, int hit) {
     Monster& m = monsterSlot(slot);
     if (hit == 0 || !isLive(m) || m.hitPoints > 0) return;
     postMessage("You killed the " + monsterName(m) + ".");
+    playSound(Effect::Kill);
     dropMonsterGear(slot);
     clearMonster(m);
 }
@@ -131,6 +135,7 @@ void playerShot(int slot, const Item& launcher, int toHit) {
     useAmmo(launcher.typeId);
     const int hit = playerStrike(slot, toHit, damage, 0);
     const Monster& m = monsterSlot(slot);
+    playSound(Effect::Shot);
     missileFlight({player.x, player.y}, {m.x, m.y}, renderScreen);
     killIfSlain(slot, hit);
     blowNoise(hit);

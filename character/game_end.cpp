@@ -6,6 +6,7 @@
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "state/records.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -18,10 +19,14 @@ bool carriesAllQuestItems() {
 
 void playerDies() {
     if (player.hitPoints > 0) return;
+    playSound(Effect::Death);
     endWithDeathPicture();
 }
 
 void escapeCheck() {
-    if (carriesAllQuestItems()) endWithVictoryPicture();
+    if (carriesAllQuestItems()) {
+        playSound(Effect::Victory);
+        endWithVictoryPicture();
+    }
     postMessage("The way is magically barred.");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -277,6 +279,7 @@ void quaff(Item& potion) {
     }
     gainExperience(difficulty);
     drinkEffect(potion);
+    playSound(Effect::Drink);
     showNotice("Quaffed potion of " + potionEffectName(potion));
     clearItem(potion);
 }
@@ -288,6 +291,7 @@ void eat(Item& supply) {
         return;
     }
     healUpTo(player.hitPoints, supply.props[word::supply::healthValue], player.maxHitPoints);
+    playSound(Effect::Eat);
     showNotice(row->eatenNotice);
     clearItem(supply);
 }
@@ -324,7 +328,12 @@ int freeHand(const Item& item) {
 }
 
 void wearItem(Item& item) {
-    if (const WearRule* rule = rowWhere(kWearRules, &WearRule::category, item.category)) rule->wear(item);
+    const WearRule* rule = rowWhere(kWearRules, &WearRule::category, item.category);
+    if (rule == nullptr) return;
+    const Item before = item;
+    rule->wear(item);
+    // Whatever was put on left the pack's record empty or holding what it replaced.
+    if (std::memcmp(&before, &item, sizeof(Item)) != 0) playSound(Effect::Wear);
 }
 
 void removeItem(int slot, Item& freeRecord) {
@@ -373,6 +382,7 @@ void readScroll(Item& item) {
     }
     gainExperience(difficulty);
     applyScroll(item);
+    playSound(Effect::Read);
     showNotice("Read " + scrollTitle(item) + ".");
     clearItem(item);
 }

@@ -12,6 +12,7 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/table.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -329,6 +330,7 @@ void pickUp() {
     swapItems(record, cell);
     clearItem(cell);
     postMessage("Added " + trimSpaces(itemName(record)) + " to pack.");
+    playSound(Effect::PickUp);
 }
 
 void dropItem(Item& item, int x, int y, int withMessages) {
@@ -346,6 +348,7 @@ void dropItem(Item& item, int x, int y, int withMessages) {
     clearItem(floor);
     swapItems(item, floor);
     clearItem(item);
+    if (withMessages != 0) playSound(Effect::Drop);
 }
 
 Position findDropSpot(int x, int y) {

@@ -18,6 +18,7 @@
 #include "state/rolls.h"
 #include "state/save_files.h"
 #include "state/settings.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void startGame(std::optional<std::uint32_t> seed) {
 void resetProgramState() {
     resetRecords();
     settings = Settings{};
+    resetSound();
     clearMessageHistory();
     resetScreen();
 }

@@ -9,6 +9,7 @@
 #include "display/pictures.h"
 #include "platform/screen.h"
 #include "state/table.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int choiceOfLetter(const std::string& keyText) {
 
 void showTitleScreen() {
     drawTitlePicture();
+    followMusic(Music::Title);
     waitKey();
     std::string k;
     while ((k = inkey()).empty()) {}

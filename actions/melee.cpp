@@ -133,9 +133,9 @@ void playerShot(int slot, const Item& launcher, int toHit) {
     toHit = heldToInt32(std::int64_t{toHit} + playerToHit(launcher));
     const int damage = playerDamage(launcher);
     useAmmo(launcher.typeId);
+    playSound(Effect::Shot);
     const int hit = playerStrike(slot, toHit, damage, 0);
     const Monster& m = monsterSlot(slot);
-    playSound(Effect::Shot);
     missileFlight({player.x, player.y}, {m.x, m.y}, renderScreen);
     killIfSlain(slot, hit);
     blowNoise(hit);

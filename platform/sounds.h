@@ -5,16 +5,16 @@
 #include <cstdint>
 
 enum class Effect : std::uint8_t {
-    Hit,         // a blow or a shot that hits
-    Miss,        // a blow that misses, the player's or a monster's
-    Hurt,        // the hero is hit
-    Kill,        // a monster killed
-    Shot,        // a missile in flight
-    Zap,         // a wand's bolt in flight
-    DoorOpen,    // a lock picked, a door walked open
-    DoorBash,    // a door bashed open
-    Trap,        // a trap sprung
-    Found,       // a search that finds a trap or a secret wall
+    Hit,       // a blow or a shot that hits
+    Miss,      // a blow that misses, the player's or a monster's
+    Hurt,      // the hero is hit
+    Kill,      // a monster killed
+    Shot,      // a missile in flight
+    Zap,       // a wand's bolt in flight
+    DoorOpen,  // a lock picked, a door walked open
+    DoorBash,  // a door bashed open
+    Trap,      // a trap sprung
+    Found,     // a search that finds a trap or a secret wall
     StairsDown,
     StairsUp,
     PickUp,

@@ -39,6 +39,5 @@ void applySoundSettings() {
 
 void resetSound() {
     wantedMusic = Music::None;
-    if (told) backend().playMusic(Music::None, 0);
     told = false;
 }

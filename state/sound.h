@@ -15,5 +15,6 @@ Music musicOfDepth(int levelNumber);
 // Hands the sound flag and the volume to the back end, after either changed.
 void applySoundSettings();
 
-// Silence and no music wanted, as at start-up.
+// No music wanted and nothing told to the back end, as at start-up; a back end
+// that outlives a game falls silent itself when the game ends.
 void resetSound();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_audio.h"
 
 // What stopped the window from opening, as one line a player can act on.
 struct SdlError : std::runtime_error {
@@ -45,6 +46,8 @@ public:
     void sleepMs(int ms) override;
     double timerSeconds() override;
     void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
+    void playEffect(Effect effect, int volume) override { audio_.playEffect(effect, volume); }
+    void playMusic(Music piece, int volume) override { audio_.playMusic(piece, volume); }
 
 private:
     // SDL_Init and SDL_Quit; the first member, so SDL outlives the objects below.
@@ -73,6 +76,7 @@ private:
 
     Library library_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
+    SdlAudio audio_;
 
     std::deque<std::string> keys_;
     // The screen's copy of the page as shown, kept valid by the screen services

@@ -182,6 +182,8 @@ bool WebBackend::flushSaveFolder() { return syncSaveFolder() == 1; }
 void WebBackend::setGameInProgress(bool inProgress) { setInProgress(inProgress ? 1 : 0); }
 
 void WebBackend::waitForRestart() {
+    // The next game starts with sound off, as every game does.
+    audio_.playMusic(Music::None, 0);
     keysAreTheGames_ = false;
     keys_.clear();
     showEndedAndWait();
@@ -206,6 +208,7 @@ int WebBackend::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self)
 // focus nor navigates for it.
 bool WebBackend::handleKey(const EmscriptenKeyboardEvent& e) {
     if (!keysAreTheGames_) return false;
+    WebAudio::unlock();
     const BrowserKey k{e.key, e.altKey != 0, e.ctrlKey != 0, e.metaKey != 0, e.repeat != 0};
     if (isFullscreenToggle(k)) {
         toggleFullscreen();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/web/web_audio.h"
 
 struct EmscriptenKeyboardEvent;
 
@@ -29,6 +30,8 @@ public:
     void sleepMs(int ms) override;
     double timerSeconds() override;
     void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
+    void playEffect(Effect effect, int volume) override { audio_.playEffect(effect, volume); }
+    void playMusic(Music piece, int volume) override { audio_.playMusic(piece, volume); }
 
     // Mounts the save folder on IndexedDB, reads in what it holds and makes it
     // the working directory. False when the browser keeps no storage for the
@@ -57,4 +60,5 @@ private:
     // The canvas's pixels as the browser takes them, red, green, blue, alpha.
     std::vector<std::uint32_t> rgba_;
     bool keysAreTheGames_ = true;
+    WebAudio audio_;
 };

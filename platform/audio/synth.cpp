@@ -80,38 +80,58 @@ float waveAt(Wave wave, float phase) {
     }
 }
 
-// A quick rise and a falling tail, so that no note clicks at either end.
-float envelope(std::size_t i, std::size_t length, std::size_t attack) {
-    if (i < attack) return static_cast<float>(i) / static_cast<float>(attack);
-    const float left = static_cast<float>(length - i) / static_cast<float>(length - attack);
-    return left * left;
-}
-
-// Adds the note into out from start on, wrapping round its end when loop is set.
-void addNote(std::vector<float>& out, std::size_t start, const Note& note, float gain, bool loop, Noise& noise) {
+// Adds the note into out from start on, wrapping round its end when loop is
+// set. A quick rise and a falling tail, so that no note clicks at either end;
+// every step is a sum, and each wave its own loop, as the music is millions of
+// samples of notes.
+template <Wave W>
+void addWave(std::vector<float>& out, std::size_t start, const Note& note, float gain, bool loop, Noise& noise) {
     const std::size_t length = static_cast<std::size_t>(note.ms) * kSampleRate / 1000;
-    if (note.wave == Wave::Rest || length < 2) return;
     const std::size_t attack = std::min<std::size_t>(length / 4, kSampleRate / 400 + 1);
-    float phase = 0, held = 0;
+    const float rise = 1.0f / static_cast<float>(attack), fall = 1.0f / static_cast<float>(length - attack);
+    float step = note.fromHz / kSampleRate;
+    const float glide = (note.toHz - note.fromHz) / kSampleRate / static_cast<float>(length);
+    const float level = note.gain * gain;
+    float phase = 0, held = noise.next(), rising = 0, left = 1;
+    std::size_t at = start % out.size();
     for (std::size_t i = 0; i < length; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(length);
-        const float hz = note.fromHz + (note.toHz - note.fromHz) * t;
-        const float before = phase;
-        phase += hz / kSampleRate;
-        if (phase >= 1) phase -= std::floor(phase);
+        phase += step;
+        step += glide;
+        if (phase >= 1) {
+            phase -= std::floor(phase);
+            if constexpr (W == Wave::Noise) held = noise.next();  // a new value at each turn of the "pitch"
+        }
         float v;
-        if (note.wave == Wave::Noise) {
-            if (phase < before || i == 0) held = noise.next();  // a new value at each turn of the "pitch"
+        if constexpr (W == Wave::Noise) {
             v = held;
         } else {
-            v = waveAt(note.wave, phase);
+            v = waveAt(W, phase);
         }
-        std::size_t at = start + i;
-        if (at >= out.size()) {
+        float shape;
+        if (i < attack) {
+            shape = rising;
+            rising += rise;
+        } else {
+            shape = left * left;
+            left -= fall;
+        }
+        out[at] += v * shape * level;
+        if (++at == out.size()) {
             if (!loop) break;
-            at %= out.size();
+            at = 0;
         }
-        out[at] += v * envelope(i, length, attack) * note.gain * gain;
+    }
+}
+
+void addNote(std::vector<float>& out, std::size_t start, const Note& note, float gain, bool loop, Noise& noise) {
+    const std::size_t length = static_cast<std::size_t>(note.ms) * kSampleRate / 1000;
+    if (length < 2 || out.empty() || (!loop && start >= out.size())) return;
+    switch (note.wave) {
+        case Wave::Square: addWave<Wave::Square>(out, start, note, gain, loop, noise); break;
+        case Wave::Triangle: addWave<Wave::Triangle>(out, start, note, gain, loop, noise); break;
+        case Wave::Sine: addWave<Wave::Sine>(out, start, note, gain, loop, noise); break;
+        case Wave::Noise: addWave<Wave::Noise>(out, start, note, gain, loop, noise); break;
+        case Wave::Rest: break;
     }
 }
 
@@ -125,8 +145,10 @@ std::vector<std::int16_t> toSamples(const std::vector<float>& mix, double peak, 
         if (loudest == 0) return out;
     }
     const double scale = peak * 32767.0 / loudest;
-    for (std::size_t i = 0; i < mix.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix[i], -loudest, loudest) * scale));
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        const double v = std::clamp(mix[i], -loudest, loudest) * scale;
+        out[i] = static_cast<std::int16_t>(v < 0 ? v - 0.5 : v + 0.5);
+    }
     return out;
 }
 

@@ -97,9 +97,29 @@ play_fight() {
     ! grep -v -e 'disk i/o audio driver' -e 'Writing to file' "$WORK/stderr.log" || fail "the game complained"
 }
 
+# Where no device can be opened the game plays on silently and says nothing.
+play_without_device() {
+    log "--- no audio device"
+    (cd "$WORK" && SDL_AUDIODRIVER=no-such-driver exec "$GAME" --seed "$SEED" >/dev/null 2>"$WORK/stderr.log") &
+    GAME_PID=$!
+    WIN=$(timeout 20 xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n1)
+    [[ -n $WIN ]] || fail "no game window"
+    timeout 5 xdotool windowfocus --sync "$WIN" 2>/dev/null || fail "cannot focus the game window"
+    send space n r r Return
+    timeout 20 xdotool type --window "$WIN" --delay 60 -- "Hero" 2>/dev/null || fail "cannot type"
+    send Return shift+s Down Up shift+s shift+s Left
+    timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null
+    local status=0
+    wait "$GAME_PID" 2>/dev/null || status=$?
+    GAME_PID=""
+    [[ $status -eq 0 ]] || fail "without a device the game ended with status $status"
+    [[ ! -s $WORK/stderr.log ]] || fail "without a device the game said something"
+}
+
 start_x 1024x768
 play_fight loud 0
 play_fight soft 32
+play_without_device
 
 read -r loud_n loud_rms loud_peak < <(loudness "$WORK/loud.raw")
 log "at 128: $loud_n samples of sound, RMS $loud_rms, peak $loud_peak"

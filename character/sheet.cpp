@@ -13,8 +13,8 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/settings.h"
-#include "state/table.h"
 #include "state/sound.h"
+#include "state/table.h"
 
 namespace {
 

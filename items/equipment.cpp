@@ -17,8 +17,8 @@
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
-#include "state/table.h"
 #include "state/sound.h"
+#include "state/table.h"
 
 namespace {
 

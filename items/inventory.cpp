@@ -11,8 +11,8 @@
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
-#include "state/table.h"
 #include "state/sound.h"
+#include "state/table.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "platform/screen.h"
-#include "state/table.h"
 #include "state/sound.h"
+#include "state/table.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 # sound on at most 2 % of a core, with sound off 0.0 %.
 
 set -u -o pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
 RUNS=5
 GAME=""

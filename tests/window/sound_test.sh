@@ -18,7 +18,8 @@ if [[ $# -ne 1 ]]; then
     exit 2
 fi
 GAME=$(realpath -- "$1") || exit 2
-export LSAN_OPTIONS="suppressions=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")/libdbus-leak.supp")${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+suppressions=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")/libdbus-leak.supp")
+export LSAN_OPTIONS="suppressions=$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gravemire-sound.XXXXXX") || exit 1
 # shellcheck source=SCRIPTDIR/x_session.sh
@@ -65,7 +66,7 @@ loudness() {
 # checks the device's file at each stage; leaves the samples in $WORK/$1.raw.
 play_fight() {
     local name=$1 softer=$2 file="$WORK/$1.raw"
-    log "--- the fight, sound at $((128 - 2 * softer))"
+    log "--- the fight ($name), sound at $((128 - 2 * softer))"
     (cd "$WORK" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$file" exec "$GAME" --seed "$SEED" \
         >/dev/null 2>"$WORK/stderr.log") &
     GAME_PID=$!

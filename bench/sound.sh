@@ -66,7 +66,8 @@ idle_cpu() {
 key() { echo "key --window $WIN $*" >&"${XDO[1]}"; sleep 0.15; }
 
 one_run() {
-    local run=$1 onsets="$WORK/onsets$run" keys="$WORK/keys$run"
+    local run=$1
+    local onsets="$WORK/onsets$run" keys="$WORK/keys$run"
     (cd "$WORK" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/device$run.raw" LD_PRELOAD="$WORK/sound_onsets.so" \
         GRAVEMIRE_SOUND_ONSETS="$onsets" GRAVEMIRE_SOUND_THRESHOLD="$THRESHOLD" exec "$GAME" --seed "$SEED" \
         >/dev/null 2>&1) &

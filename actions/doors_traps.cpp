@@ -17,6 +17,7 @@
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -54,6 +55,7 @@ void searchForSecretWall(int x, int y, int score) {
     level.tiles[cellIndex(x, y)] = TileCode::Floor;
     makeNoise(player.x, player.y, noiseStrength(kWallFoundNoise));
     postMessage("You found a secret wall.");
+    playSound(Effect::Found);
 }
 
 // A trap already found can be found again, noise and all.
@@ -62,6 +64,7 @@ void searchForTrap(TrapCell& trap, int score) {
     trap.found = 1;
     const int strength = noiseStrength(kTrapFoundNoise);
     postMessage("You found a trap.");
+    playSound(Effect::Found);
     makeNoise(player.x, player.y, strength);
 }
 
@@ -101,6 +104,7 @@ void pickLock(int x, int y) {
         openDoorAt(x, y);
         gainExperience(difficulty);
         postMessage("You picked the lock.");
+        playSound(Effect::DoorOpen);
     } else {
         postMessage("You failed to pick the lock.");
     }
@@ -117,10 +121,12 @@ void bashDoor(int x, int y) {
         addHeld(player.experience, difficultyRoll(0));
         addHeld(player.totalExperience, difficultyRoll(0));
         postMessage("You bash the door open.");
+        playSound(Effect::DoorBash);
     } else {
         addHeld(player.hitPoints, -1);
         door.lockStrength = rest;
         postMessage("The door remains stubborn.");
+        playSound(Effect::DoorBash);
         // Like every other loss of hit points: nobody walks on at 0.
         noteHarm("a stubborn door");
         playerDies();
@@ -144,6 +150,7 @@ TrapCell* firstArmedNeighbour() {
 void triggerTrap() {
     TrapCell& trap = trapAt(player.x, player.y);
     if (trap.armed == 0) return;
+    playSound(Effect::Trap);
     const std::int32_t damage = heldToInt32(std::int64_t{trap.damage} - armorCut());
     if (skillCheck(dodgeScore(), trap.difficulty) == 1) {
         postMessage("You dodged a trap!");

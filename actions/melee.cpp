@@ -17,6 +17,7 @@
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -98,9 +99,11 @@ int playerStrike(int slot, int toHit, int damage, int bash) {
     const std::string name = monsterName(m);
     if (toHit < r) {
         postMessage("You missed the " + name + ".");
+        playSound(Effect::Miss);
         return 0;
     }
     postMessage((bash == 1 ? "You bash the " : "You hit the ") + name + " for " + numberText(damage) + " pts damage.");
+    playSound(Effect::Hit);
     addHeld(m.hitPoints, -wide(damage));
     if (m.hitPoints <= 0) gainExperience(m.maxHitPoints);
     return 1;
@@ -110,6 +113,7 @@ void killIfSlain(int slot, int hit) {
     Monster& m = monsterSlot(slot);
     if (hit == 0 || !isLive(m) || m.hitPoints > 0) return;
     postMessage("You killed the " + monsterName(m) + ".");
+    playSound(Effect::Kill);
     dropMonsterGear(slot);
     clearMonster(m);
 }
@@ -129,6 +133,7 @@ void playerShot(int slot, const Item& launcher, int toHit) {
     toHit = heldToInt32(std::int64_t{toHit} + playerToHit(launcher));
     const int damage = playerDamage(launcher);
     useAmmo(launcher.typeId);
+    playSound(Effect::Shot);
     const int hit = playerStrike(slot, toHit, damage, 0);
     const Monster& m = monsterSlot(slot);
     missileFlight({player.x, player.y}, {m.x, m.y}, renderScreen);

@@ -17,6 +17,7 @@
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void openDoor(int x, int y) {
     forgetScans();
     std::int32_t& tile = level.tiles[cellIndex(x, y)];
     tile = openedDoor(tile);
+    playSound(Effect::DoorOpen);
     player.x = x;
     player.y = y;
     heardAndSeen(noiseStrength(kLoudStepNoise));

@@ -19,6 +19,7 @@
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -78,6 +79,7 @@ void zapAt(Item& wand, int slot) {
     }
     addHeld(wand.props[word::wand::charges], -1);
     Monster& m = monsterSlot(slot);
+    playSound(Effect::Zap);
     missileFlight(playerCell(), {m.x, m.y}, renderScreen);
     // The whole skill, not a tenth: wand blows rarely miss.
     const int toHit = heldToInt32(std::int64_t{player.toHitMod} + player.useMagicItem + player.magicAttackMod);

@@ -6,6 +6,7 @@
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "state/records.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -27,12 +28,14 @@ void noteHarm(std::string_view cause) { outcome.cause = cause; }
 void playerDies() {
     if (player.hitPoints > 0) return;
     outcome.ending = Ending::Killed;
+    playSound(Effect::Death);
     endWithDeathPicture();
 }
 
 void escapeCheck() {
     if (carriesAllQuestItems()) {
         outcome.ending = Ending::Escaped;
+        playSound(Effect::Victory);
         endWithVictoryPicture();
     }
     postMessage("The way is magically barred.");

@@ -13,6 +13,7 @@
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/settings.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -114,6 +115,7 @@ void improveAttribute(const AttributeRow& attribute) {
     addHeld(player.*attribute.field, 1);
     player.experience -= kAttributeCost;
     if (attribute.afterRaise != nullptr) attribute.afterRaise();
+    playSound(Effect::Purchase);
     drawImprovementScreen();
 }
 
@@ -125,6 +127,7 @@ void improveSkill(const SkillRow& skill) {
     }
     addHeld(player.*skill.field, skillGain(player.*skill.field));
     player.experience -= skill.cost;
+    playSound(Effect::Purchase);
     drawImprovementScreen();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void enterLevel() {
         generateRoomLevel();
     }
     level.entryFlag = percentChance(49);
+    followMusic(musicOfDepth(level.levelNumber));
     refreshView();
 }
 
@@ -44,10 +46,12 @@ void climb() {
         escapeCheck();
         return;
     }
+    playSound(Effect::StairsUp);
     changeLevel(level.levelNumber - 1);
 }
 
 void descend() {
     if (level.levelNumber >= kDepths) return;
+    playSound(Effect::StairsDown);
     changeLevel(level.levelNumber + 1);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -278,6 +280,7 @@ void quaff(Item& potion) {
     }
     gainExperience(difficulty);
     drinkEffect(potion);
+    playSound(Effect::Drink);
     showNotice("Quaffed potion of " + potionEffectName(potion));
     clearItem(potion);
 }
@@ -289,6 +292,7 @@ void eat(Item& supply) {
         return;
     }
     healUpTo(player.hitPoints, supply.props[word::supply::healthValue], player.maxHitPoints);
+    playSound(Effect::Eat);
     showNotice(row->eatenNotice);
     clearItem(supply);
 }
@@ -325,7 +329,12 @@ int freeHand(const Item& item) {
 }
 
 void wearItem(Item& item) {
-    if (const WearRule* rule = rowWhere(kWearRules, &WearRule::category, item.category)) rule->wear(item);
+    const WearRule* rule = rowWhere(kWearRules, &WearRule::category, item.category);
+    if (rule == nullptr) return;
+    const Item before = item;
+    rule->wear(item);
+    // Whatever was put on left the pack's record empty or holding what it replaced.
+    if (std::memcmp(&before, &item, sizeof(Item)) != 0) playSound(Effect::Wear);
 }
 
 void removeItem(int slot, Item& freeRecord) {
@@ -374,6 +383,7 @@ void readScroll(Item& item) {
     }
     gainExperience(difficulty);
     applyScroll(item);
+    playSound(Effect::Read);
     showNotice("Read " + scrollTitle(item) + ".");
     clearItem(item);
 }

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -330,6 +331,7 @@ void pickUp() {
     swapItems(record, cell);
     clearItem(cell);
     postMessage("Added " + trimSpaces(itemName(record)) + " to pack.");
+    playSound(Effect::PickUp);
 }
 
 void dropItem(Item& item, int x, int y, int withMessages) {
@@ -347,6 +349,7 @@ void dropItem(Item& item, int x, int y, int withMessages) {
     clearItem(floor);
     swapItems(item, floor);
     clearItem(item);
+    if (withMessages != 0) playSound(Effect::Drop);
 }
 
 Position findDropSpot(int x, int y) {

@@ -13,6 +13,7 @@
 #include "items/underfoot.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ std::int64_t wornDefense(const DefenseSlot& s, bool magical) {
 void monsterAttack(Monster& monster) {
     const Position at{monster.x, monster.y}, target{player.x, player.y};
     // A melee blow has no animation; a shot or a spell flies first.
-    if (chebyshevDistance(at, target) > 1) missileFlight(at, target, renderScreen);
+    if (chebyshevDistance(at, target) > 1) {
+        playSound(monster.magical == 1 ? Effect::Zap : Effect::Shot);
+        missileFlight(at, target, renderScreen);
+    }
 
     std::int64_t toHit = roundTenthsPlus(monster.dexterity, wide(monster.dexterityMod) + monster.toHitMod);
     std::int64_t damage = 0;
@@ -87,9 +91,11 @@ bool monsterStrike(Monster& monster, int toHit, int damage) {
     const std::string name = monsterName(monster);
     if (toHit < r) {
         postMessage("The " + name + " missed.");
+        playSound(Effect::Miss);
         return false;
     }
     postMessage("The " + name + " hits for " + numberText(damage) + " pts damage.");
+    playSound(Effect::Hurt);
     addHeld(player.hitPoints, -wide(damage));
     return true;
 }

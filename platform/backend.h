@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sounds.h"
+
 inline constexpr int kPageWidth = 640;
 inline constexpr int kPageHeight = 480;
 inline constexpr int kTextColumns = 80;
@@ -54,6 +56,14 @@ public:
     // back end is installed marks the whole page). shown stays valid and
     // unchanged until the next call, so a back end may repaint from it.
     virtual void present(const PagePixels& shown, std::span<const PageRegion> changed) = 0;
+
+    // Sound, on a back end that can play it; one that cannot keeps these empty.
+    // An effect starts at once at volume (1 to kFullVolume) and plays to its end
+    // beside the music. playMusic loops the piece at volume from now on, a piece
+    // already playing going on where it is; Music::None or volume 0 silences at
+    // once everything that plays, effects too.
+    virtual void playEffect(Effect, int /*volume*/) {}
+    virtual void playMusic(Music, int /*volume*/) {}
 };
 
 // The back end the game talks to; main (or a test) installs one before the game runs.

@@ -25,6 +25,7 @@
 #include "state/rolls.h"
 #include "state/save_files.h"
 #include "state/settings.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -128,6 +129,7 @@ void toggleSound(const std::string&) {
         settings.soundOn = 1;
         postMessage("Sound on.");
     }
+    applySoundSettings();
 }
 
 // A file in the way or a journal set aside is told before the answer.
@@ -154,9 +156,15 @@ bool saveAndTell() {
 
 void save(const std::string&) { saveAndTell(); }
 
-void louder(const std::string&) { settings.volume = std::min(settings.volume + 2, 256); }
+void louder(const std::string&) {
+    settings.volume = std::min(settings.volume + 2, 256);
+    applySoundSettings();
+}
 
-void softer(const std::string&) { settings.volume = std::max(settings.volume - 2, 0); }
+void softer(const std::string&) {
+    settings.volume = std::max(settings.volume - 2, 0);
+    applySoundSettings();
+}
 
 void cheatNextLevel(const std::string&) {
     if (settings.cheatMode == 0 || level.levelNumber >= kDepths) return;

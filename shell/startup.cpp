@@ -21,6 +21,7 @@
 #include "state/rolls.h"
 #include "state/save_files.h"
 #include "state/settings.h"
+#include "state/sound.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void startGame(std::optional<std::uint32_t> seed) {
 void resetProgramState() {
     resetRecords();
     settings = Settings{};
+    resetSound();
     clearMessageHistory();
     resetGameOutcome();
     resetScreen();

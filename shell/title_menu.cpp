@@ -8,6 +8,7 @@
 #include "display/messages.h"
 #include "display/pictures.h"
 #include "platform/screen.h"
+#include "state/sound.h"
 #include "state/table.h"
 
 namespace {
@@ -57,6 +58,7 @@ int choiceOfLetter(const std::string& keyText) {
 
 void showTitleScreen() {
     drawTitlePicture();
+    followMusic(Music::Title);
     const std::string k = readKey();
     // Nothing is under way yet that closing the window could lose.
     if (k == key::Close) endProgram(0);

@@ -19,6 +19,7 @@
 #include "state/monster.h"
 #include "state/records.h"
 #include "state/rolls.h"
+#include "state/sound.h"
 
 // The files are the records' memory images, and other runs read them as little-endian.
 static_assert(std::endian::native == std::endian::little);
@@ -928,6 +929,7 @@ int loadFromFolder() {
     if (!isPlayableGame(*candidateLevel, *candidatePlayer)) return 0;
     std::memcpy(static_cast<void*>(&level), candidateLevel.get(), sizeof(Level));
     std::memcpy(static_cast<void*>(&player), candidatePlayer.get(), sizeof(Player));
+    followMusic(musicOfDepth(level.levelNumber));
     return 1;
 }
 

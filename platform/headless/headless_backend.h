@@ -49,6 +49,22 @@ public:
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
     void present(const PagePixels&, std::span<const PageRegion>) override {}
 
+    // What would have played, and when on the virtual clock.
+    struct PlayedEffect {
+        Effect effect;
+        int volume;
+        long long atMs;
+    };
+    struct PlayedMusic {
+        Music piece;
+        int volume;
+        long long atMs;
+    };
+    void playEffect(Effect effect, int volume) override { effects_.push_back({effect, volume, clockMs_}); }
+    void playMusic(Music piece, int volume) override { music_.push_back({piece, volume, clockMs_}); }
+    const std::vector<PlayedEffect>& effectsPlayed() const { return effects_; }
+    const std::vector<PlayedMusic>& musicPlayed() const { return music_; }
+
 private:
     // What a game that waits for a key gets: the script's next key, else the
     // next timed key, the clock moved on to its moment.
@@ -69,4 +85,6 @@ private:
     std::string title_;
     long long clockMs_ = 0;
     int emptyPolls_ = 0;
+    std::vector<PlayedEffect> effects_;
+    std::vector<PlayedMusic> music_;
 };

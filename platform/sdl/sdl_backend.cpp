@@ -210,6 +210,7 @@ std::string SdlBackend::pollKey() {
 }
 
 void SdlBackend::waitForKey() {
+    audio_.closeWhenSilent();
     // A look just taken, with nothing drawn since, left nothing behind to wait through.
     if (keys_.empty() && !lookedSinceDrawing_) pumpEvents();
     while (keys_.empty() && x11Connection_ >= 0) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/window_fit.h"
 
 // What stopped the window from opening, as one line a player can act on.
@@ -44,6 +45,8 @@ public:
     bool waitForKeyFor(int ms) override;
     double timerSeconds() override;
     void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
+    void playEffect(Effect effect, int volume) override { audio_.playEffect(effect, volume); }
+    void playMusic(Music piece, int volume) override { audio_.playMusic(piece, volume); }
 
 private:
     // SDL_Init and SDL_Quit; the first member, so SDL outlives the objects below.
@@ -73,6 +76,7 @@ private:
 
     Library library_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, SDL_DestroyWindow};
+    SdlAudio audio_;
 
     std::deque<std::string> keys_;
     // The screen's copy of the page as shown, kept valid by the screen services

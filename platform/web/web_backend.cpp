@@ -289,6 +289,8 @@ bool WebBackend::flushSaveFolder() { return storeSaveFolder(kSaveFolder) == 1; }
 void WebBackend::setGameInProgress(bool inProgress) { setInProgress(inProgress ? 1 : 0); }
 
 void WebBackend::waitForRestart() {
+    // The next game starts with sound off, as every game does.
+    audio_.playMusic(Music::None, 0);
     keysAreTheGames_ = false;
     setKeysAreTheGames(0);
     keys_.clear();
@@ -315,6 +317,7 @@ int WebBackend::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self)
 // focus nor navigates for it.
 bool WebBackend::handleKey(const EmscriptenKeyboardEvent& e) {
     if (!keysAreTheGames_) return false;
+    WebAudio::unlock();
     usePageKeyMapIfChanged();
     const BrowserKey k{e.key,
                        e.altKey != 0,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/web/web_audio.h"
 
 struct EmscriptenKeyboardEvent;
 
@@ -30,6 +31,8 @@ public:
     void sleepMs(int ms) override;
     double timerSeconds() override;
     void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
+    void playEffect(Effect effect, int volume) override { audio_.playEffect(effect, volume); }
+    void playMusic(Music piece, int volume) override { audio_.playMusic(piece, volume); }
 
     // Returns once this tab holds the site's one game: at once, or when another
     // tab that plays has been closed and the player chose to play here. Until
@@ -71,4 +74,5 @@ private:
     std::vector<std::uint32_t> rgba_;
     bool keysAreTheGames_ = true;
     bool playerCellShown_ = false;
+    WebAudio audio_;
 };

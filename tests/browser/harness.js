@@ -39,13 +39,14 @@ async function serveSite(site) {
   return {url: `http://127.0.0.1:${server.address().port}/`, served, close: () => server.close()};
 }
 
-async function startBrowser() {
+// extraArgs: more of chromium's switches, for a test that needs them.
+async function startBrowser(extraArgs = []) {
   return puppeteer.launch({
     executablePath: process.env.GRAVEMIRE_CHROMIUM || "/usr/bin/chromium",
     headless: true,
     // CI runs as root without a display.
     args: ["--no-sandbox", "--disable-gpu", "--window-size=1280,1024", "--no-first-run",
-           "--disable-background-timer-throttling", "--disable-renderer-backgrounding"],
+           "--disable-background-timer-throttling", "--disable-renderer-backgrounding", ...extraArgs],
     defaultViewport: {width: 1280, height: 1024},
   });
 }

@@ -17,6 +17,8 @@ inline constexpr int kTextRows = 60;
 // One page's pixels, 0xRRGGBB, row by row.
 using PagePixels = std::array<std::uint32_t, kPageWidth * kPageHeight>;
 
+struct Page;  // screen.h: a page's pixels and cells
+
 // A box of page pixels: left, top, width and height.
 struct PageRegion {
     int x;
@@ -47,6 +49,11 @@ public:
     // back end is installed marks the whole page). shown stays valid and
     // unchanged until the next call, so a back end may repaint from it.
     virtual void present(const PagePixels& shown, std::span<const PageRegion> changed) = 0;
+
+    // The same hand-over with the whole page as shown: its pixels, its cells,
+    // and which cells show pixels drawn one by one (cellShowsDrawnPixels), for
+    // a back end that shows cells rather than pixels. By default it presents the pixels.
+    virtual void presentPage(const Page& shown, std::span<const PageRegion> changed);
 };
 
 // The back end the game talks to; main (or a test) installs one before the game runs.

@@ -224,7 +224,7 @@ void presentIfDirty() {
         std::copy_n(now.painted.begin() + cells, kTextColumns, s.shown.painted.begin() + cells);
         s.shown.pixelDrawn[row] = now.pixelDrawn[row];
     }
-    backend().present(s.shown.pixels, changed);
+    backend().presentPage(s.shown, changed);
 }
 
 // Where a pixel row of two pages starts and ends differing between x = from
@@ -292,6 +292,13 @@ void plot(Page& p, int x, int y, std::uint32_t color) {
 Backend& backend() {
     if (installed == nullptr) std::abort();  // a programming error: no back end installed
     return *installed;
+}
+
+void Backend::presentPage(const Page& shown, std::span<const PageRegion> changed) { present(shown.pixels, changed); }
+
+bool cellShowsDrawnPixels(const Page& p, int row, int column) {
+    if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return false;
+    return sameCell(p.painted[cellIndex(row, column)], kDrawnPixels);
 }
 
 void installBackend(Backend* b) {

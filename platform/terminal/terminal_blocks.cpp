@@ -101,13 +101,32 @@ BlockCell blockCell(const PagePixels& pixels, int row, int column, const BlockRu
     for (std::size_t i = 1; i < distinct; ++i)
         for (std::size_t j = i; j > 0 && before(candidates[j], candidates[j - 1]); --j)
             std::swap(candidates[j], candidates[j - 1]);
-    const std::uint32_t fg = candidates[0].color;
-    if (distinct == 1) return {U' ', fg, fg};
-    const std::uint32_t bg = candidates[1].color;
+    if (distinct == 1) return {U' ', candidates[0].color, candidates[0].color};
+    // Where the priority rules, the first two are kept and the rest give way to
+    // the second, so the first keeps just its own quadrants. Elsewhere the pair
+    // kept is the one that shows the cell's colours with the least error.
+    std::size_t first = 0, second = 1;
+    if (!packed && distinct > 2) {
+        long best = -1;
+        for (std::size_t a = 0; a < distinct; ++a) {
+            for (std::size_t b = a + 1; b < distinct; ++b) {
+                long error = 0;
+                for (const Quadrant& q : quadrants)
+                    error += std::min(distance(q.color, candidates[a].color), distance(q.color, candidates[b].color));
+                if (best < 0 || error < best) {
+                    best = error;
+                    first = a;
+                    second = b;
+                }
+            }
+        }
+    }
+    const std::uint32_t fg = candidates[first].color;
+    const std::uint32_t bg = candidates[second].color;
     unsigned mask = 0;
     for (int q = 0; q < 4; ++q) {
         const std::uint32_t c = quadrants[static_cast<std::size_t>(q)].color;
-        const bool isFg = c == fg || (c != bg && distance(c, fg) < distance(c, bg));
+        const bool isFg = c == fg || (!packed && c != bg && distance(c, fg) < distance(c, bg));
         if (isFg) mask |= 1u << q;
     }
     if (mask == 15) return {U' ', bg, fg};

@@ -19,10 +19,12 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: gravemire-run --seed N (--keys FILE | --script TEXT) [--screen FILE] [--colors FILE] [--png FILE]\n"
+    "usage: gravemire-run --seed N (--keys FILE | --script TEXT) [--screen FILE] [--colors FILE] [--drawn FILE]\n"
+    "                     [--png FILE]\n"
     "  Plays the game headless from the seed and the key script, then prints the\n"
     "  final screen (or writes it to --screen FILE); --colors writes the colours of\n"
-    "  its text as runs per row, --png a picture of it.\n";
+    "  its text as runs per row, --drawn which cells show pixels drawn one by one\n"
+    "  (a row of '.' and '#' for each text row), --png a picture of it.\n";
 
 // Each row as runs of one colour: "row 3: 1-80 FFFFFF/000000 ...".
 std::string colorRuns() {
@@ -44,6 +46,18 @@ std::string colorRuns() {
     return out.str();
 }
 
+// Each row as 80 marks: '#' where the cell shows pixels drawn one by one, else '.'.
+std::string drawnCells() {
+    std::string out;
+    const Page& shown = page(visiblePageIndex());
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column)
+            out += cellShowsDrawnPixels(shown, row, column) ? '#' : '.';
+        out += '\n';
+    }
+    return out;
+}
+
 bool writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
@@ -59,7 +73,7 @@ int usage(std::string_view problem) {
 
 int main(int argc, char** argv) {
     std::optional<std::uint32_t> seed;
-    std::string scriptText, screenPath, colorsPath, pngPath;
+    std::string scriptText, screenPath, colorsPath, drawnPath, pngPath;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -92,6 +106,8 @@ int main(int argc, char** argv) {
             screenPath = argv[++i];
         } else if (arg == "--colors" && hasValue) {
             colorsPath = argv[++i];
+        } else if (arg == "--drawn" && hasValue) {
+            drawnPath = argv[++i];
         } else if (arg == "--png" && hasValue) {
             pngPath = argv[++i];
         } else {
@@ -124,6 +140,10 @@ int main(int argc, char** argv) {
     }
     if (!colorsPath.empty() && !writeFile(colorsPath, colorRuns())) {
         std::cerr << "gravemire-run: cannot write " << colorsPath << "\n";
+        return 1;
+    }
+    if (!drawnPath.empty() && !writeFile(drawnPath, drawnCells())) {
+        std::cerr << "gravemire-run: cannot write " << drawnPath << "\n";
         return 1;
     }
     if (!pngPath.empty() && !writePng(pngPath, page(visiblePageIndex()))) {

@@ -8,9 +8,9 @@
 #include "platform/cp437.h"
 #include "platform/terminal/terminal_blocks.h"
 #include "platform/terminal/terminal_colors.h"
-#include "terminal_emulator.h"
 #include "test_support.h"
 #include "tools/key_script.h"
+#include "tools/terminal_emulator.h"
 
 namespace {
 

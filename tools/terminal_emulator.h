@@ -1,5 +1,5 @@
 #pragma once
-// A small terminal for the tests: it reads the bytes the terminal back end
+// A small terminal for the tests of the terminal back end: it reads the bytes the terminal back end
 // writes (cursor moves, colours, clears, UTF-8 text) into a grid of cells, as
 // a terminal without autowrap would, so a test sees what a player would.
 
@@ -126,6 +126,8 @@ private:
             const int p = n[k] < 0 ? 0 : n[k];
             if (p == 0) {
                 fg_ = bg_ = 0xFFFFFFFF;
+            } else if (p == 39 || p == 49) {
+                (p == 39 ? fg_ : bg_) = 0xFFFFFFFF;
             } else if ((p == 38 || p == 48) && k + 1 < n.size() && n[k + 1] == 2 && k + 4 < n.size()) {
                 (p == 38 ? fg_ : bg_) = static_cast<std::uint32_t>(n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4]);
                 k += 4;

@@ -6,7 +6,7 @@
 #
 # GAME is gravemire, RUNNER gravemire-run, CHECK gravemire-terminal-check.
 # Cases: title_menu, new_character, walk_fight, inventory_map, death_picture,
-# too_small, modes, hangup. A screen case plays a key script in the terminal
+# too_small, modes, hangup, no_display. A screen case plays a key script in the terminal
 # and with the runner and asks that every cell where the runner shows a
 # character shows the same character in the same colours in the terminal.
 
@@ -64,12 +64,12 @@ fail() {
 # seed; the shell around it notes the terminal's modes before and after, and
 # the game's exit status.
 start_game() {
-    local seed=$1 columns=${2:-80} rows=${3:-60}
+    local seed=$1 columns=${2:-80} rows=${3:-60} how=${HOW:---terminal}
     DIR="$WORK/game"
     mkdir -p "$DIR"
     cat >"$DIR/run.sh" <<SCRIPT
 stty -a >stty.before
-env COLORTERM=truecolor LC_ALL=C.UTF-8 '$GAME' --terminal --seed $seed 2>stderr.log
+env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER COLORTERM=truecolor LC_ALL=C.UTF-8 '$GAME' $how --seed $seed 2>stderr.log
 echo \$? >status
 stty -a >stty.after
 exec sleep 600
@@ -220,6 +220,13 @@ hangup)
     cmp -s <(grep -v "Game saved" "$DIR/loaded" | head -44) <(cd "$WORK/saved" && "$RUNNER" --seed 1 --script "Space l" 2>/dev/null | head -44) ||
         fail "the loaded game does not show the saved map"
     log "and it loads"
+    ;;
+no_display)
+    # Without --terminal and with no display, the terminal is played in.
+    HOW="" start_game 1
+    expect_runner_screen 1 "" "title without a display"
+    send_script "Space Esc"
+    expect_ended 0
     ;;
 *)
     echo "unknown case $CASE" >&2

@@ -9,10 +9,11 @@
 # the start of the program to its first screen written. A benchmark to read,
 # not a test: it fails only when it cannot measure.
 #
-#   bash bench/terminal.sh [--runs N] [--moves N] [GAME]
+#   bash bench/terminal.sh [--runs N] [--moves N] [GAME...]
 #
-# GAME defaults to build/gravemire; each figure is the median of the runs
-# (--runs, 5) with the lowest and highest beside it; --moves defaults to 300.
+# GAME defaults to build/gravemire. With several games the runs take turns, so
+# all see the same load; each figure is the median of the runs (--runs, 5)
+# with the lowest and highest beside it; --moves defaults to 300.
 #
 # Targets: at most 300 bytes per move, at most 0.3 ms CPU per key, idle 0.0 %,
 # the first screen within 100 ms.
@@ -22,16 +23,19 @@ cd "$(dirname "$0")/.."
 
 RUNS=5
 MOVES=300
-GAME=""
+GAMES=()
 while [[ $# -gt 0 ]]; do
     case $1 in
     --runs) RUNS=$2; shift 2 ;;
     --moves) MOVES=$2; shift 2 ;;
-    *) GAME=$(realpath -- "$1"); shift ;;
+    *) GAMES+=("$(realpath -- "$1")"); shift ;;
     esac
 done
-[[ -n $GAME ]] || GAME=$(realpath -- build/gravemire)
-[[ -x $GAME ]] || { echo "no game at $GAME: build it first" >&2; exit 2; }
+[[ ${#GAMES[@]} -gt 0 ]] || GAMES=("$(realpath -- build/gravemire)")
+[[ $RUNS =~ ^[1-9][0-9]*$ && $MOVES =~ ^[1-9][0-9]*$ ]] || { echo "--runs and --moves take a whole number" >&2; exit 2; }
+for GAME in "${GAMES[@]}"; do
+    [[ -x $GAME ]] || { echo "no game at $GAME: build it first" >&2; exit 2; }
+done
 for tool in tmux c++ pkg-config; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run bash tools/setup-debian.sh" >&2; exit 2; }
 done
@@ -59,7 +63,7 @@ GAME_PID=""
 cpu_ns() { awk '{t += $1} END {printf "%d", t}' /proc/"$GAME_PID"/task/*/schedstat 2>/dev/null; }
 written() { stat -c %s "$WORK/out" 2>/dev/null || echo 0; }
 now_ns() { date +%s%N; }
-record() { echo "$1 $2" >>"$WORK/figures"; }
+record() { echo "$GAME_INDEX $1 $2" >>"$WORK/figures"; }
 
 # Waits until the game has written nothing for a fifth of a second.
 settle() {
@@ -155,12 +159,16 @@ measure() {
 }
 
 for ((run = 1; run <= RUNS; ++run)); do
-    echo "run $run of $RUNS" >&2
-    measure
+    for GAME_INDEX in "${!GAMES[@]}"; do
+        GAME=${GAMES[$GAME_INDEX]}
+        echo "run $run of $RUNS: $GAME" >&2
+        measure
+    done
 done
 
-awk '
-    { v[$1] = v[$1] " " $2 }
+for GAME_INDEX in "${!GAMES[@]}"; do
+awk -v g="$GAME_INDEX" '
+    $1 == g { v[$2] = v[$2] " " $3 }
     function figure(what,    n, a, i, j, t, m) {
         n = split(v[what], a, " ")
         if (n == 0) return "-"
@@ -177,4 +185,5 @@ awk '
         printf "  idle at the menu      %s %%   (target 0.0)\n", figure("idle-menu")
         printf "  idle in a game        %s %%   (target 0.0)\n", figure("idle-game")
         printf "  start to first screen %s ms   (target at most 100)\n", figure("first")
-    }' "$WORK/figures" | { echo "medians of $RUNS runs of $MOVES moves each, [lowest-highest run]: $GAME"; cat; }
+    }' "$WORK/figures" | { echo "medians of $RUNS runs of $MOVES moves each, [lowest-highest run]: ${GAMES[$GAME_INDEX]}"; cat; }
+done

@@ -54,6 +54,11 @@ public:
     // and which cells show pixels drawn one by one (cellShowsDrawnPixels), for
     // a back end that shows cells rather than pixels. By default it presents the pixels.
     virtual void presentPage(const Page& shown, std::span<const PageRegion> changed);
+    // True for a back end that shows cells (presentPage) and reads the pixels
+    // only of the cells that show pixels drawn one by one: the pixels of the
+    // others are not painted for it and may be stale in shown, and it is handed
+    // every change of the visible page, with or without changed regions.
+    virtual bool showsCells() const { return false; }
 };
 
 // The back end the game talks to; main (or a test) installs one before the game runs.

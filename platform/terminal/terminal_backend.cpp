@@ -160,6 +160,9 @@ void TerminalBackend::setTitle(std::string_view title) {
 }
 
 void TerminalBackend::answerSignals() {
+    // The handlers set their flag before they write to the pipe: with no flag
+    // set there is nothing to take from it.
+    if (hangUpSignalled == 0 && resizeSignalled == 0) return;
     char drained[64];
     while (::read(wakeRead, drained, sizeof drained) > 0) {}
     if (hangUpSignalled != 0) hungUp_ = true;
@@ -169,15 +172,18 @@ void TerminalBackend::answerSignals() {
     }
 }
 
-void TerminalBackend::readTerminal() {
+void TerminalBackend::readTerminal(bool readable) {
     for (;;) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&input, 1, 0) <= 0) return;
-        if ((input.revents & POLLIN) == 0) {
-            // Hung up or closed, with nothing left to read.
-            if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
-            return;
+        if (!readable) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&input, 1, 0) <= 0) return;
+            if ((input.revents & POLLIN) == 0) {
+                // Hung up or closed, with nothing left to read.
+                if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
+                return;
+            }
         }
+        readable = false;
         std::array<char, 4096> bytes{};
         const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -192,15 +198,16 @@ void TerminalBackend::readTerminal() {
     }
 }
 
-void TerminalBackend::pump() {
-    answerSignals();
-    if (hungUp_) return;
-    readTerminal();
+void TerminalBackend::giveUpWaitingWhenDue() {
     if (keys_.waiting() && nowMs() >= escapeDeadlineMs_) keys_.giveUpWaiting();
 }
 
 std::string TerminalBackend::pollKey() {
-    pump();
+    answerSignals();
+    if (!hungUp_ && !keys_.hasKey()) {
+        readTerminal(false);
+        giveUpWaitingWhenDue();
+    }
     if (hungUp_) {
         if (hangUpGiven_) return "";
         // Keys typed before the line dropped would act with nobody to see them.
@@ -213,7 +220,7 @@ std::string TerminalBackend::pollKey() {
 
 void TerminalBackend::waitForKey() {
     for (;;) {
-        pump();
+        answerSignals();
         if (hungUp_) {
             if (hangUpGiven_) throw TerminalHangUp{};
             return;
@@ -222,9 +229,14 @@ void TerminalBackend::waitForKey() {
         int timeout = -1;
         if (keys_.waiting()) timeout = std::max(1, static_cast<int>(escapeDeadlineMs_ - nowMs() + 1));
         std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
-        if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
-            hungUp_ = true;  // nothing left to wait on
+        const int ready = ::poll(watched.data(), watched.size(), timeout);
+        if (ready < 0 && errno != EINTR) hungUp_ = true;  // nothing left to wait on
+        if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
+            readTerminal(true);
+        } else if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            hungUp_ = true;
         }
+        giveUpWaitingWhenDue();
     }
 }
 

@@ -48,12 +48,14 @@ public:
     // Never called: the screen services hand over the whole page (presentPage).
     void present(const PagePixels&, std::span<const PageRegion>) override {}
     void presentPage(const Page& shown, std::span<const PageRegion> changed) override;
+    bool showsCells() const override { return true; }
 
 private:
-    // Takes in what the terminal and the signals sent, without waiting.
-    void pump();
-    void readTerminal();
+    // Takes in what the terminal sent, without waiting; readable: poll said there is some.
+    void readTerminal(bool readable);
     void answerSignals();
+    // An ESC held long enough alone is Esc.
+    void giveUpWaitingWhenDue();
     void resize();
     void send(const std::string& bytes);
     double nowMs() const;

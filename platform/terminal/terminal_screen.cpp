@@ -29,6 +29,8 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+bool sameText(const TextCell& a, const TextCell& b) { return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg; }
+
 int utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
@@ -143,6 +145,8 @@ std::string TerminalScreen::resize(int columns, int rows, const Page* shown) {
     rows_ = std::max(rows, 1);
     fits_ = columns_ >= kTextColumns && rows_ >= kTextRows;
     onScreen_.fill(Cell{kUnknown, 0, 0});
+    fromPixels_.fill(false);
+    drawnRows_.fill(false);
     cursorRow_ = cursorColumn_ = -1;
     penFg_ = penBg_ = -1;
     std::string out = "\x1B[0m\x1B[2J";
@@ -176,10 +180,23 @@ std::string TerminalScreen::update(const Page& shown, std::span<const PageRegion
             std::fill(touched.begin() + row * kTextColumns + firstColumn,
                       touched.begin() + row * kTextColumns + lastColumn + 1, true);
     }
+    // The changed regions hold every changed cell of a row of text alone; in a
+    // row with pixels drawn one by one, text may change between drawn cells
+    // unseen by them, so there every cell of text is compared. A drawn cell is
+    // worked out again only where its pixels changed.
     for (int row = 0; row < kTextRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        const bool rowDrawn = shown.pixelDrawn[r] || drawnRows_[r];
+        drawnRows_[r] = shown.pixelDrawn[r];
         for (int column = 0; column < kTextColumns; ++column) {
             const auto i = static_cast<std::size_t>(row * kTextColumns + column);
-            if (!touched[i] && onScreen_[i].glyph != kUnknown) continue;
+            const bool known = onScreen_[i].glyph != kUnknown;
+            if (!rowDrawn && !touched[i] && known) continue;
+            const bool drawn = rowDrawn && cellShowsDrawnPixels(shown, row, column);
+            if (drawn && !touched[i] && fromPixels_[i]) continue;
+            if (!drawn && !fromPixels_[i] && known && sameText(shown.cells[i], lastText_[i])) continue;
+            fromPixels_[i] = drawn;
+            lastText_[i] = shown.cells[i];
             const Cell wanted = wantedCell(shown, row, column);
             if (!looksSame(onScreen_[i], wanted)) write(out, row, column, wanted);
         }

@@ -48,6 +48,13 @@ private:
     int left_ = 0;  // where the page's first column and row are, 0-based
     int top_ = 0;
     std::array<Cell, kTextColumns * kTextRows> onScreen_{};
+    // Which cells were last worked out from their pixels: only those may be
+    // passed over while their pixels stay the same.
+    std::array<bool, kTextColumns * kTextRows> fromPixels_{};
+    // The text each other cell was last worked out from: the same text shows the same.
+    std::array<TextCell, kTextColumns * kTextRows> lastText_{};
+    // The rows that had pixels drawn one by one at the last update.
+    std::array<bool, kTextRows> drawnRows_{};
     // The cursor and the colours in force, in page cells; -1 where not known.
     int cursorRow_ = -1;
     int cursorColumn_ = -1;

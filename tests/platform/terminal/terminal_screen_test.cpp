@@ -31,6 +31,7 @@ public:
         written += bytes.size();
         terminal.feed(bytes);
     }
+    bool showsCells() const override { return true; }
 
     TerminalScreen screen;
     TerminalEmulator terminal;

@@ -45,6 +45,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 DIR=""
+STARTS=0
 log() { printf '[terminal %s] %s\n' "$CASE" "$*"; }
 
 fail() {
@@ -65,7 +66,8 @@ fail() {
 # the game's exit status.
 start_game() {
     local seed=$1 columns=${2:-80} rows=${3:-60} how=${HOW:---terminal}
-    DIR="$WORK/game"
+    STARTS=$((STARTS + 1))
+    DIR="$WORK/game$STARTS"
     mkdir -p "$DIR"
     cat >"$DIR/run.sh" <<SCRIPT
 stty -a >stty.before
@@ -220,6 +222,16 @@ hangup)
     cmp -s <(grep -v "Game saved" "$DIR/loaded" | head -44) <(cd "$WORK/saved" && "$RUNNER" --seed 1 --script "Space l" 2>/dev/null | head -44) ||
         fail "the loaded game does not show the saved map"
     log "and it loads"
+    # On a screen that waits for keys of its own, the game is saved all the same.
+    tm kill-session -t game
+    start_game 20261220
+    send_script "$script i"
+    kill -HUP "$(game_pid)" || fail "no game to hang up on"
+    expect_ended 0
+    for file in grvlvl.dat grvply.dat; do
+        cmp -s "$DIR/$file" "$WORK/saved/$file" || fail "$file after a hang-up in the inventory differs from what W writes"
+    done
+    log "a hang-up in the inventory saved what W saves"
     ;;
 no_display)
     # Without --terminal and with no display, the terminal is played in.

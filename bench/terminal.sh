@@ -19,7 +19,7 @@
 # the first screen within 100 ms.
 
 set -u -o pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
 RUNS=5
 MOVES=300

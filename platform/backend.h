@@ -19,6 +19,8 @@ inline constexpr int kTextRows = 60;
 // One page's pixels, 0xRRGGBB, row by row.
 using PagePixels = std::array<std::uint32_t, kPageWidth * kPageHeight>;
 
+struct Page;  // screen.h: a page's pixels and cells
+
 // A box of page pixels: left, top, width and height.
 struct PageRegion {
     int x;
@@ -64,6 +66,16 @@ public:
     // once everything that plays, effects too.
     virtual void playEffect(Effect, int /*volume*/) {}
     virtual void playMusic(Music, int /*volume*/) {}
+
+    // The same hand-over with the whole page as shown: its pixels, its cells,
+    // and which cells show pixels drawn one by one (cellShowsDrawnPixels), for
+    // a back end that shows cells rather than pixels. By default it presents the pixels.
+    virtual void presentPage(const Page& shown, std::span<const PageRegion> changed);
+    // True for a back end that shows cells (presentPage) and reads the pixels
+    // only of the cells that show pixels drawn one by one: the pixels of the
+    // others are not painted for it and may be stale in shown, and it is handed
+    // every change of the visible page, with or without changed regions.
+    virtual bool showsCells() const { return false; }
 };
 
 // The back end the game talks to; main (or a test) installs one before the game runs.

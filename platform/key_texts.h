@@ -61,3 +61,15 @@ bool isOneCharacter(std::string_view utf8);
 // extended key is never typed: glyphs below 0x20 are dropped, and 0xFF (the
 // no-break space) becomes a space.
 std::string typedKeys(std::string_view utf8);
+
+// What a terminal sends for a key, as the key text the window gives for it;
+// "" for anything the game does not read.
+//
+// A control byte: Enter (CR or LF), Backspace (DEL or BS), Tab, Esc, Ctrl+C
+// (which stands for the window's close button) and Ctrl+P (the message history).
+std::string terminalControlKey(unsigned char byte);
+// An escape sequence without its ESC: a CSI ("[", parameters, a final byte) or
+// an SS3 ("O", a final byte). Shift with a direction gives its run key; other
+// modifiers are ignored, as the window ignores them. The keypad in application
+// mode is the cursor block, as the window's keypad is with Num Lock off.
+std::string terminalSequenceKey(std::string_view sequence);

@@ -192,17 +192,33 @@ void touch() {
 // pixel by pixel, the others by their text.
 std::vector<PageRegion> differingBands(const Page& before, const Page& after, bool byDrawnCells);
 
+bool sameCellsInDrawnRows(const Page& a, const Page& b) {
+    for (int row = 0; row < kTextRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        if (!a.pixelDrawn[r] && !b.pixelDrawn[r]) continue;
+        const TextCell* x = a.cells.data() + r * kTextColumns;
+        const TextCell* y = b.cells.data() + r * kTextColumns;
+        for (int column = 0; column < kTextColumns; ++column)
+            if (!sameCell(x[column], y[column])) return false;
+    }
+    return true;
+}
+
 void presentIfDirty() {
     ScreenState& s = screen();
     if (!s.dirty) return;
     s.dirty = false;
-    const Page& now = paintedPage(s.visible);
+    // Painting every glyph is most of a present's work, and a back end of cells has no use for it.
+    const bool cellsOnly = backend().showsCells();
+    const Page& now = cellsOnly ? settledPage(s.visible) : paintedPage(s.visible);
     std::vector<PageRegion> changed;
     if (s.shownKnown) {
         // The shown page keeps the visible page's painted marks, so only the
         // cells with pixels drawn one by one need their pixels compared.
         changed = differingBands(s.shown, now, true);
-        if (changed.empty()) return;
+        // Without painted glyphs, text changed between cells drawn pixel by
+        // pixel shows in no region: for a back end of cells those rows' cells are compared too.
+        if (changed.empty() && (!cellsOnly || sameCellsInDrawnRows(s.shown, now))) return;
     } else {
         changed.push_back({0, 0, kPageWidth, kPageHeight});
         s.shownKnown = true;
@@ -225,7 +241,7 @@ void presentIfDirty() {
         std::copy_n(now.painted.begin() + cells, kTextColumns, s.shown.painted.begin() + cells);
         s.shown.pixelDrawn[row] = now.pixelDrawn[row];
     }
-    backend().present(s.shown.pixels, changed);
+    backend().presentPage(s.shown, changed);
 }
 
 // Where a pixel row of two pages starts and ends differing between x = from
@@ -293,6 +309,13 @@ void plot(Page& p, int x, int y, std::uint32_t color) {
 Backend& backend() {
     if (installed == nullptr) std::abort();  // a programming error: no back end installed
     return *installed;
+}
+
+void Backend::presentPage(const Page& shown, std::span<const PageRegion> changed) { present(shown.pixels, changed); }
+
+bool cellShowsDrawnPixels(const Page& p, int row, int column) {
+    if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return false;
+    return sameCell(p.painted[cellIndex(row, column)], kDrawnPixels);
 }
 
 void installBackend(Backend* b) {

@@ -33,6 +33,10 @@ struct Page {
     std::array<TextCell, kTextColumns * kTextRows> painted{};
 };
 
+// Whether a cell (0-based row and column) shows pixels drawn one by one
+// there since text was last put in it, so that its text does not tell what it shows.
+bool cellShowsDrawnPixels(const Page& p, int row, int column);
+
 // Thrown by endProgram and caught in main: the one way the program ends.
 struct ProgramExit {
     int code;
@@ -122,6 +126,8 @@ std::string function(int n);  // F1..F12
 inline constexpr std::string_view RunUp = "\xFF\x8D", RunDown = "\xFF\x91", RunLeft = "\xFFs", RunRight = "\xFFt";
 inline constexpr std::string_view RunHome = "\xFFw", RunEnd = "\xFFu", RunPgUp = "\xFF\x84", RunPgDn = "\xFFv";
 inline constexpr std::string_view History = "\x10";
+// The player's terminal hung up: nobody is left to answer a question.
+inline constexpr std::string_view HangUp = "\xFFh";
 // The run key of a step key (Up gives RunUp, and so on), or "" for any other key.
 std::string_view runKeyOf(std::string_view stepKey);
 }  // namespace key

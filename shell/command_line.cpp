@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::string_view kVersion = "1.0";
-constexpr std::string_view kUsageLine = "usage: gravemire [--seed N] [--help] [--version]";
+constexpr std::string_view kUsageLine = "usage: gravemire [--seed N] [--terminal] [--help] [--version]";
 constexpr std::string_view kSeedOption = "--seed";
 
 // The lines as the terminal shows them.
@@ -25,7 +25,7 @@ std::string saveFolderText(SaveFolderHelp where) {
 
 std::string helpText(SaveFolderHelp where) {
     const std::string maxSeed = std::to_string(std::numeric_limits<std::uint32_t>::max());
-    return "usage: gravemire [--seed N]\n"
+    return "usage: gravemire [--seed N] [--terminal]\n"
            "Gravemire " + std::string(kVersion) + ", the search for the Crown of Ostrevane: a single-player,\n"
            "turn-based dungeon game in a window. Roll a character, descend through 25\n"
            "levels, and bring the five orbs and the crown back up the staircase of level 1.\n"
@@ -34,6 +34,8 @@ std::string helpText(SaveFolderHelp where) {
            "Options:\n"
            "  --seed N    start from seed N (0 to " + maxSeed + "), to share a game or replay\n"
            "              one; without it the seed comes from the clock\n"
+           "  --terminal  play in this terminal (at least 80x60) instead of a window; with\n"
+           "              no display to open a window on, a terminal is used anyway\n"
            "  --replay FILE  play the recording FILE (.grvrec) in the window; every\n"
            "              game is recorded in recordings/ beside the saved game\n"
            "  --games     print the games played here, newest first, and end\n"
@@ -132,6 +134,8 @@ CommandLine parseCommandLine(std::span<const std::string_view> args) {
             help = true;
         } else if (arg == "--version") {
             version = true;
+        } else if (arg == "--terminal") {
+            line.terminal = true;
         } else if (arg == kSeedOption) {
             if (i + 1 == args.size()) return mistake("--seed needs a number");
             seedText = args[++i];

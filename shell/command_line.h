@@ -13,6 +13,7 @@ struct CommandLine {
     enum class Request { Play, Help, Version, Mistake, Replay, Games };
     Request request = Request::Play;
     std::optional<std::uint32_t> seed;  // Play: the seed to start from; none, the clock's
+    bool terminal = false;              // Play: in the terminal, not in a window
     std::string mistake;                // Mistake: what was wrong, in one line
     std::string recording;              // Replay: the recording to play
 };

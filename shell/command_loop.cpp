@@ -286,6 +286,9 @@ void askToSaveAndQuit() {
     if (answer == "y" && saveAndTell()) endProgram(0);
 }
 
+// The terminal hung up: nobody is left to answer, so the answer is the "y" above.
+void saveAndQuitUnasked() { endProgram(saveAndTell() ? 0 : 1); }
+
 }  // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
@@ -303,6 +306,7 @@ void commandPass(const std::string& keyText) {
     sleepMs(10);
     if (keyText == "Q" || keyText == key::F12) endProgram(0);
     if (keyText == key::Close) askToSaveAndQuit();
+    if (keyText == key::HangUp) saveAndQuitUnasked();
 }
 
 void showHelpScreen() {

@@ -30,10 +30,11 @@ constexpr std::string_view kUsage =
     "       gravemire-run --replay FILE [--save-dir DIR] [OUTPUTS]\n"
     "  Plays the game headless from the seed and the key script, then prints the\n"
     "  final screen (or writes it to --screen FILE); --colors writes the colours of\n"
-    "  its text as runs per row, --png a picture of it. --record writes what the\n"
-    "  game read as a recording (.grvrec); --replay plays one to its end, and\n"
-    "  --save-dir leaves there the last pair the replayed game saved.\n"
-    "  OUTPUTS: [--screen FILE] [--colors FILE] [--png FILE]\n";
+    "  its text as runs per row, --drawn which cells show pixels drawn one by one\n"
+    "  (a row of '.' and '#' for each text row), --png a picture of it. --record\n"
+    "  writes what the game read as a recording (.grvrec); --replay plays one to its\n"
+    "  end, and --save-dir leaves there the last pair the replayed game saved.\n"
+    "  OUTPUTS: [--screen FILE] [--colors FILE] [--drawn FILE] [--png FILE]\n";
 
 // Each row as runs of one colour: "row 3: 1-80 FFFFFF/000000 ...".
 std::string colorRuns() {
@@ -53,6 +54,18 @@ std::string colorRuns() {
         out << '\n';
     }
     return out.str();
+}
+
+// Each row as 80 marks: '#' where the cell shows pixels drawn one by one, else '.'.
+std::string drawnCells() {
+    std::string out;
+    const Page& shown = page(visiblePageIndex());
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column)
+            out += cellShowsDrawnPixels(shown, row, column) ? '#' : '.';
+        out += '\n';
+    }
+    return out;
 }
 
 bool writeFile(const std::string& path, const std::string& content) {
@@ -76,7 +89,7 @@ int usage(std::string_view problem) {
 
 int main(int argc, char** argv) {
     std::optional<std::uint32_t> seed;
-    std::string scriptText, screenPath, colorsPath, pngPath, recordPath, replayPath, saveDir;
+    std::string scriptText, screenPath, colorsPath, drawnPath, pngPath, recordPath, replayPath, saveDir;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -115,6 +128,8 @@ int main(int argc, char** argv) {
             screenPath = argv[++i];
         } else if (arg == "--colors" && hasValue) {
             colorsPath = argv[++i];
+        } else if (arg == "--drawn" && hasValue) {
+            drawnPath = argv[++i];
         } else if (arg == "--png" && hasValue) {
             pngPath = argv[++i];
         } else {
@@ -208,6 +223,10 @@ int main(int argc, char** argv) {
     }
     if (!colorsPath.empty() && !writeFile(colorsPath, colorRuns())) {
         std::cerr << "gravemire-run: cannot write " << colorsPath << "\n";
+        return 1;
+    }
+    if (!drawnPath.empty() && !writeFile(drawnPath, drawnCells())) {
+        std::cerr << "gravemire-run: cannot write " << drawnPath << "\n";
         return 1;
     }
     if (!pngPath.empty() && !writePng(pngPath, page(visiblePageIndex()))) {

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang libclang-rt-dev
           clang-format  # the layout check of tools/check_format.sh
+          tmux libtinfo-dev  # the terminal back end (terminfo's colour count) and its tests
           dpkg-dev desktop-file-utils  # the package's computed dependencies, the menu entry's check
           emscripten chromium)  # the browser build and its tests
 packages+=(lintian appstream)  # the package and its software-centre listing checked as a distribution does

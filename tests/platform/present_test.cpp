@@ -196,3 +196,48 @@ TEST(ChangedRegions, HoldEveryDifferingPixelAndNoMore) {
     EXPECT_EQ(regions[0].height, 3);
     EXPECT_EQ(regions[0].width, kPageWidth);
 }
+
+namespace {
+
+// A back end of cells: it reads the shown page's cells, and no glyph is painted for it.
+class CellsBackend : public HeadlessBackend {
+public:
+    void presentPage(const Page& shown, std::span<const PageRegion>) override {
+        ++presents;
+        cells = shown.cells;
+        drawn = {cellShowsDrawnPixels(shown, 0, 0), cellShowsDrawnPixels(shown, 0, 1)};
+    }
+    bool showsCells() const override { return true; }
+
+    int presents = 0;
+    std::array<TextCell, kTextColumns * kTextRows> cells{};
+    std::array<bool, 2> drawn{};  // cells 1 and 2 of row 1
+};
+
+class CellsPresent : public GameTest {};
+
+// Text that changes between two cells drawn pixel by pixel shows in no pixel
+// a back end of cells is handed, yet it is handed the change.
+TEST_F(CellsPresent, TextBetweenDrawnCellsReachesABackEndOfCells) {
+    CellsBackend cells;
+    installBackend(&cells);
+    fillBox(0, 0, 3, 7, 0xFF0000);    // half of cell 1
+    fillBox(16, 0, 19, 7, 0xFF0000);  // half of cell 3
+    locate(1, 2);
+    print("a");
+    drainKeys();
+    const int before = cells.presents;
+    EXPECT_EQ(cells.cells[1].glyph, 'a');
+    EXPECT_EQ(cells.drawn, (std::array<bool, 2>{true, false}));
+    locate(1, 2);
+    print("b");
+    drainKeys();
+    EXPECT_EQ(cells.presents, before + 1);
+    EXPECT_EQ(cells.cells[1].glyph, 'b');
+    locate(1, 2);
+    print("b");  // the same again: nothing to hand over
+    drainKeys();
+    EXPECT_EQ(cells.presents, before + 1);
+}
+
+}  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kUsageLine[] = "usage: gravemire [--seed N] [--help] [--version]\n";
+constexpr char kUsageLine[] = "usage: gravemire [--seed N] [--terminal] [--help] [--version]\n";
 
 struct Answer {
     std::optional<int> status;
@@ -65,6 +65,9 @@ TEST(CommandLine, AnswersOnTheRightStreamWithTheRightStatus) {
         {{"--seed=42x"}, 2, "", "the seed must be a whole number from 0 to 4294967295, not '42x'"},
         {{"--seed="}, 2, "", "the seed must be a whole number from 0 to 4294967295, not ''"},
         {{"--version", "--bad"}, 2, "", "unknown option '--bad'"},
+        {{"--terminal", "--seed", "7"}, std::nullopt, "", ""},
+        {{"--help"}, 0, "--terminal", ""},
+        {{"--terminal=yes"}, 2, "", "unknown option '--terminal=yes'"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -87,6 +90,10 @@ TEST(CommandLine, AnswersOnTheRightStreamWithTheRightStatus) {
     }
     EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{}).seed, std::nullopt);
     EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"--seed", "42"}).seed, 42u);
+    EXPECT_FALSE(parseCommandLine(std::vector<std::string_view>{"--seed", "42"}).terminal);
+    const CommandLine inTerminal = parseCommandLine(std::vector<std::string_view>{"--seed", "7", "--terminal"});
+    EXPECT_TRUE(inTerminal.terminal);
+    EXPECT_EQ(inTerminal.seed, 7u);
 }
 
 // An argument is shown as the terminal can safely print it: a control

@@ -104,6 +104,24 @@ TEST_F(CommandLoop, CloseButtonPlaysOnWhenTheSaveFails) {
     EXPECT_EQ(settings.volume, 130);
 }
 
+// A hang-up of the terminal leaves nobody to answer: the game is saved as the
+// close button's "y" saves it, asking nothing, and ends; failing that, it ends all the same.
+TEST_F(CommandLoop, HangUpSavesWithoutAskingAndEnds) {
+    smallLevel(3);
+    {
+        const ScratchDirectory directory;
+        keys.pushKeys({"y"});  // not read: nothing is asked
+        EXPECT_EQ(exitCodeOf([] { commandPass(std::string(key::HangUp)); }), 0);
+        EXPECT_EQ(keys.pendingKeys(), 1u);
+        EXPECT_EQ(messageHistory()[0], "Game saved.");
+        EXPECT_EQ(directory.entries(), (std::vector<std::string>{kLevelSaveFile, kPlayerSaveFile, kSaveLock}));
+    }
+    const ScratchDirectory directory;
+    std::filesystem::create_directories(std::filesystem::path(kLevelSaveTemporary) / "in the way");
+    EXPECT_EQ(exitCodeOf([] { commandPass(std::string(key::HangUp)); }), 1);
+    EXPECT_EQ(messageHistory()[0], "Could not save game.");
+}
+
 TEST_F(CommandLoop, VolumeStaysWithinItsRange) {
     for (int i = 0; i < 70; ++i) dispatchCommand("+");
     EXPECT_EQ(settings.volume, 256);

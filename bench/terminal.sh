@@ -112,7 +112,7 @@ measure() {
     : >"$WORK/out"
     # The start is noted after a pause that lets the pipe to the output file be set up first.
     tm new-session -d -s bench -x 80 -y 60 -c "$WORK/game" \
-        "sleep 0.3; date +%s%N >start; exec env COLORTERM=truecolor LD_PRELOAD='$WORK/clock.so' GRAVEMIRE_BENCH_CLOCK=$GAME_CLOCK '$GAME' --terminal 2>stderr.log" ||
+        "sleep 0.3; date +%s%N >start; exec env XDG_CONFIG_HOME='$WORK/config' COLORTERM=truecolor LD_PRELOAD='$WORK/clock.so' GRAVEMIRE_BENCH_CLOCK=$GAME_CLOCK '$GAME' --terminal 2>stderr.log" ||
         die "tmux cannot start"
     tm pipe-pane -O -t bench "cat >>'$WORK/out'" || die "tmux cannot pipe the pane"
     local tries=0

@@ -69,7 +69,7 @@ one_run() {
     local run=$1
     local onsets="$WORK/onsets$run" keys="$WORK/keys$run"
     (cd "$WORK" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/device$run.raw" LD_PRELOAD="$WORK/sound_onsets.so" \
-        GRAVEMIRE_SOUND_ONSETS="$onsets" GRAVEMIRE_SOUND_THRESHOLD="$THRESHOLD" exec "$GAME" --seed "$SEED" \
+        XDG_CONFIG_HOME="$WORK/config" GRAVEMIRE_SOUND_ONSETS="$onsets" GRAVEMIRE_SOUND_THRESHOLD="$THRESHOLD" exec "$GAME" --seed "$SEED" \
         >/dev/null 2>&1) &
     GAME_PID=$!
     WIN=$(timeout 20 xdotool search --sync --all --pid "$GAME_PID" --name '^Gravemire 1\.0$' | head -n1)

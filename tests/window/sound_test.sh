@@ -67,7 +67,7 @@ loudness() {
 play_fight() {
     local name=$1 softer=$2 file="$WORK/$1.raw"
     log "--- the fight ($name), sound at $((128 - 2 * softer))"
-    (cd "$WORK" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$file" exec "$GAME" --seed "$SEED" \
+    (cd "$WORK" && XDG_CONFIG_HOME="$WORK/config" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$file" exec "$GAME" --seed "$SEED" \
         >/dev/null 2>"$WORK/stderr.log") &
     GAME_PID=$!
     WIN=$(timeout 20 xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n1)
@@ -88,8 +88,9 @@ play_fight() {
     closed=$(bytes_of "$file")
     sleep 1
     [[ $(bytes_of "$file") -eq $closed ]] || fail "the device still plays after S switched sound off"
-    # The window may close while Q is still being released.
-    timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null
+    # The window may close while Q is still being released; the server outlives
+    # the game (-noreset), so what xdotool left pressed is let go for the next one.
+    timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null || xdotool keyup shift+q 2>/dev/null
     local status=0
     wait "$GAME_PID" 2>/dev/null || status=$?
     GAME_PID=""
@@ -101,7 +102,7 @@ play_fight() {
 # Where no device can be opened the game plays on silently and says nothing.
 play_without_device() {
     log "--- no audio device"
-    (cd "$WORK" && SDL_AUDIODRIVER=no-such-driver exec "$GAME" --seed "$SEED" >/dev/null 2>"$WORK/stderr.log") &
+    (cd "$WORK" && XDG_CONFIG_HOME="$WORK/config" SDL_AUDIODRIVER=no-such-driver exec "$GAME" --seed "$SEED" >/dev/null 2>"$WORK/stderr.log") &
     GAME_PID=$!
     WIN=$(timeout 20 xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n1)
     [[ -n $WIN ]] || fail "no game window"
@@ -109,7 +110,9 @@ play_without_device() {
     send space n r r Return
     timeout 20 xdotool type --window "$WIN" --delay 60 -- "Hero" 2>/dev/null || fail "cannot type"
     send Return shift+s Down Up shift+s shift+s Left
-    timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null
+    # The window may close while Q is still being released; the server outlives
+    # the game (-noreset), so what xdotool left pressed is let go for the next one.
+    timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null || xdotool keyup shift+q 2>/dev/null
     local status=0
     wait "$GAME_PID" 2>/dev/null || status=$?
     GAME_PID=""

@@ -9,6 +9,7 @@
 
 #include "character/game_end.h"
 #include "platform/cp437.h"
+#include "platform/local_time.h"
 #include "state/records.h"
 
 namespace {
@@ -39,8 +40,7 @@ bool isDate(std::string_view d) {
 
 std::string now() {
     const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = localTime(t);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;

@@ -1,7 +1,6 @@
 #include "shell/recorded_run.h"
 
-#include <stdlib.h>
-
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -39,11 +38,22 @@ class ReplayFolder {
 public:
     ReplayFolder() : saveFolder_(fs::current_path()) {
         std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "gravemire-replay-XXXXXX").string();
-        if (error || ::mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
+        const fs::path temporary = fs::temp_directory_path(error);
+        if (error) return;
+        // A name no one else has made: create_directory makes it or says it was there.
+        const auto start = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (unsigned long long n = 0; n < 100 && path_.empty(); ++n) {
+            const fs::path candidate = temporary / ("gravemire-replay-" + std::to_string(start + n));
+            if (!fs::create_directory(candidate, error) || error) continue;
+            fs::permissions(candidate, fs::perms::owner_all, error);
+            path_ = candidate;
+        }
+        if (path_.empty()) return;
         fs::current_path(path_, error);
-        if (error) path_.clear();
+        if (error) {
+            fs::remove(path_, error);
+            path_.clear();
+        }
     }
     ~ReplayFolder() {
         backToSaveFolder();

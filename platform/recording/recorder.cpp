@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/backend.h"
+#include "platform/local_time.h"
 #include "platform/screen.h"
 
 namespace {
@@ -174,8 +175,7 @@ void Recorder::gameStarted(std::string_view name) {
 
 std::string newRecordingPath(const std::string& folder) {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localTime(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
     const std::filesystem::path base = std::filesystem::path(folder) / stamp;

@@ -9,7 +9,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev googletest lib
           dpkg-dev desktop-file-utils  # the package's computed dependencies, the menu entry's check
           emscripten chromium)  # the browser build and its tests
 packages+=(lintian appstream)  # the package and its software-centre listing checked as a distribution does
-packages+=(g++-mingw-w64-x86-64 zip unzip wine wine64)  # the Windows build (tools/windows.sh) and its tests under Wine
+packages+=(g++-mingw-w64-x86-64 libz-mingw-w64-dev zip unzip wine wine64)  # the Windows build (tools/windows.sh) and its tests under Wine
 # The browser tests drive chromium from node; a node from elsewhere brings its own npm.
 command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()

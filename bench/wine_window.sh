@@ -99,6 +99,8 @@ measure() {
     done
     mapped=$(now_ns)
     xdotool windowfocus --sync "$WIN" 2>/dev/null
+    # Wine maps the window at 1x1 and gives it its size a moment later.
+    for ((tries = 0; tries < 100; ++tries)); do [[ $(window_geometry) == 1x1 ]] || break; sleep 0.05; done
     record window "$(window_geometry)"
     record mapped $(((mapped - started) / 1000000))
     record "idle title" "$(idle_percent)"

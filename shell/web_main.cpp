@@ -54,6 +54,7 @@ void playOneGame(WebBackend& web, std::uint32_t seed) {
 }  // namespace
 
 int main() {
+    WebBackend::waitForTheSiteGame();
     static WebBackend web;
     installBackend(&web);
     if (!web.openSaveFolder())

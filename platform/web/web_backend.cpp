@@ -15,7 +15,7 @@ namespace {
 // A game that stops reading keys must not make the queue grow without end.
 constexpr std::size_t kMaxQueuedKeys = 256;
 
-// Where the save folder is mounted; the game saves in its working directory.
+// The save folder, in memory; the game saves in its working directory.
 constexpr char kSaveFolder[] = "/gravemire";
 
 // JavaScript from here on, which clang-format would mangle.
@@ -79,29 +79,21 @@ EM_JS(void, toggleFullscreen, (), {
         document.documentElement.requestFullscreen().catch(done);
 });
 
-// Without IndexedDB at all the folder is a plain one in memory (IDBFS would
-// stop the program), and no save is ever reported as kept.
-EM_ASYNC_JS(int, mountSaveFolder, (const char* path), {
+// The save folder is one in memory, filled from IndexedDB and stored there by
+// save_storage.js (put before game.js by the build).
+EM_ASYNC_JS(int, fillSaveFolder, (const char* path), {
     const folder = UTF8ToString(path);
-    Module.gravemire.saveFolderKept = false;
     try {
         FS.mkdir(folder);
-        if (typeof indexedDB === 'undefined') return 0;
-        FS.mount(IDBFS, {}, folder);
-    } catch (e) {
-        return 0;
-    }
-    Module.gravemire.saveFolderKept = true;
-    return await new Promise(resolve => FS.syncfs(true, error => resolve(error ? 0 : 1)));
+    } catch (e) {}
+    return await Module.gravemireStorage.readPair(folder);
 });
 
-EM_ASYNC_JS(int, syncSaveFolder, (), {
-    if (!Module.gravemire.saveFolderKept) return 0;
-    return await new Promise(resolve => FS.syncfs(false, error => {
-        if (error) console.error('gravemire: saving to IndexedDB failed:', error);
-        resolve(error ? 0 : 1);
-    }));
+EM_ASYNC_JS(int, storeSaveFolder, (const char* path), {
+    return await Module.gravemireStorage.storePair(UTF8ToString(path));
 });
+
+EM_ASYNC_JS(void, holdTheSiteGame, (), { await Module.gravemireStorage.holdSiteGame(); });
 
 EM_JS(void, setInProgress, (int inProgress), { Module.gravemire.inProgress = inProgress != 0; });
 
@@ -171,13 +163,15 @@ void WebBackend::present(const PagePixels& shown, std::span<const PageRegion> ch
     endPresent();
 }
 
+void WebBackend::waitForTheSiteGame() { holdTheSiteGame(); }
+
 bool WebBackend::openSaveFolder() {
-    const bool kept = mountSaveFolder(kSaveFolder) == 1;
+    const bool kept = fillSaveFolder(kSaveFolder) == 1;
     if (::chdir(kSaveFolder) != 0) std::perror("gravemire: the save folder");
     return kept;
 }
 
-bool WebBackend::flushSaveFolder() { return syncSaveFolder() == 1; }
+bool WebBackend::flushSaveFolder() { return storeSaveFolder(kSaveFolder) == 1; }
 
 void WebBackend::setGameInProgress(bool inProgress) { setInProgress(inProgress ? 1 : 0); }
 

@@ -3,7 +3,7 @@
 // canvas, of which only the changed boxes are handed over; keys from keydown on
 // the document; waits that suspend the program (Asyncify) until the next key or
 // the end of the pause, so that an idle game costs the tab nothing. The save
-// folder lives in the browser's IndexedDB.
+// folder is kept in the browser's IndexedDB, one game per site.
 
 #include <cstdint>
 #include <deque>
@@ -30,11 +30,16 @@ public:
     double timerSeconds() override;
     void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
 
-    // Mounts the save folder on IndexedDB, reads in what it holds and makes it
-    // the working directory. False when the browser keeps no storage for the
-    // page: the folder then lives only as long as the page, and saves fail.
+    // Returns once this tab holds the site's one game: at once, or when another
+    // tab that plays has been closed and the player chose to play here. Until
+    // then nothing of the site's storage is touched. Before any other call.
+    static void waitForTheSiteGame();
+    // Makes a folder in memory the working directory, with the pair IndexedDB
+    // holds read into it in one transaction. False when the browser keeps no
+    // storage for the page: saves then fail.
     bool openSaveFolder();
-    // Writes what changed in the save folder to IndexedDB; false when that failed.
+    // Stores the folder's pair in IndexedDB in one transaction; false when it
+    // failed, was aborted or took too long, and the folder holds the stored pair again.
     static bool flushSaveFolder();
 
     // While a game is under way, closing or reloading the tab asks first.

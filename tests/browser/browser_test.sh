@@ -2,6 +2,7 @@
 # The browser tests under CTest:
 #   browser_test.sh site SITE ICONS           builds the web site into SITE (tools/web.sh)
 #   browser_test.sh run SITE RUNNER CASE...    plays CASE in headless chromium (game_test.js)
+#   browser_test.sh storage SITE RUNNER CASE... the same for the save folder's cases (storage_test.js)
 # Where emscripten, chromium, node or the test's npm packages are missing the
 # test is skipped (status 77), or fails under tools/test.sh, which installs them all.
 set -euo pipefail
@@ -23,12 +24,14 @@ case "${1:-}" in
     command -v emcc >/dev/null || skip "emscripten is not installed (bash tools/setup-debian.sh)"
     GRAVEMIRE_ICONS="$3" exec bash "$root/tools/web.sh" build "$2"
     ;;
-  run)
+  run|storage)
     [ -x /usr/bin/chromium ] || skip "chromium is not installed (bash tools/setup-debian.sh)"
     [ -d "$here/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed (bash tools/setup-debian.sh)"
     [ -f "$2/index.html" ] || skip "no web site in $2 (the test web_site builds it)"
+    script="$here/game_test.js"
+    [[ $1 == storage ]] && script="$here/storage_test.js"
     shift
-    exec node "$here/game_test.js" "$@"
+    exec node "$script" "$@"
     ;;
-  *) echo "usage: browser_test.sh site SITE ICONS | run SITE RUNNER CASE..." >&2; exit 2 ;;
+  *) echo "usage: browser_test.sh site SITE ICONS | run|storage SITE RUNNER CASE..." >&2; exit 2 ;;
 esac

@@ -7,9 +7,7 @@
 "use strict";
 
 const assert = require("assert");
-const {execFileSync} = require("child_process");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const h = require("./harness");
 
@@ -23,25 +21,8 @@ function golden(name) {
   return {seed: Number(text.match(/^# seed (\d+)/)[1]), text};
 }
 
-function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), "gravemire-browser-")); }
-
-// The runner's final picture for a seed and script, played in dir (where it saves).
-// fileBlocks, when given, caps the size of each file the runner writes (in
-// 1 KiB blocks): between the picture's 901 KiB and the level file's 1,186 KiB,
-// the save fails as a refusing storage makes it fail, with nothing else to tell.
-function runnerPicture(dir, seed, script, fileBlocks) {
-  const keys = path.join(dir, "script.keys");
-  fs.writeFileSync(keys, script);
-  const png = path.join(dir, "runner.png");
-  const args = ["--seed", String(seed), "--keys", keys, "--png", png, "--screen", path.join(dir, "screen")];
-  const options = {cwd: dir, stdio: ["ignore", "ignore", "ignore"]};
-  if (fileBlocks === undefined) {
-    execFileSync(runner, args, options);
-  } else {
-    execFileSync("bash", ["-c", `trap "" XFSZ; ulimit -f ${fileBlocks}; exec "$@"`, "bash", runner, ...args], options);
-  }
-return h.pngPixels(png).pixels;
-}
+const scratch = h.scratch;
+const runnerPicture = (...args) => h.runnerPicture(runner, ...args);
 
 function assertSamePicture(actual, expected, what) {
   const difference = h.comparePictures(actual, expected);
@@ -233,6 +214,8 @@ const tests = {
         ++failed;
         console.log(`FAILED ${name}: ${e.message}`);
       }
+      // A page left open holds the site's one game, which the next case's pages would wait for.
+      for (const page of await browser.pages()) await page.close();
     }
   } finally {
     await browser.close();

@@ -4,8 +4,10 @@
 // read as pixels.
 "use strict";
 
+const {execFileSync} = require("child_process");
 const fs = require("fs");
 const http = require("http");
+const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
@@ -201,5 +203,27 @@ function comparePictures(actual, expected, width = 640) {
          `${hex(actual[first])} instead of ${hex(expected[first])}`;
 }
 
+// ---- The runner's pictures ------------------------------------------------------
+
+function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), "gravemire-browser-")); }
+
+// The runner's final picture for a seed and script, played in dir (where it saves).
+// fileBlocks, when given, caps the size of each file the runner writes (in
+// 1 KiB blocks): between the picture's 901 KiB and the level file's 1,186 KiB,
+// the save fails as a refusing storage makes it fail, with nothing else to tell.
+function runnerPicture(runner, dir, seed, script, fileBlocks) {
+  const keys = path.join(dir, "script.keys");
+  fs.writeFileSync(keys, script);
+  const png = path.join(dir, "runner.png");
+  const args = ["--seed", String(seed), "--keys", keys, "--png", png, "--screen", path.join(dir, "screen")];
+  const options = {cwd: dir, stdio: ["ignore", "ignore", "ignore"]};
+  if (fileBlocks === undefined) {
+    execFileSync(runner, args, options);
+  } else {
+    execFileSync("bash", ["-c", `trap "" XFSZ; ulimit -f ${fileBlocks}; exec "$@"`, "bash", runner, ...args], options);
+  }
+  return pngPixels(png).pixels;
+}
+
 module.exports = {serveSite, startBrowser, until, waitingForKey, hasEnded, openGame, parseKeys, pressKey,
-                  typeKeys, canvasPixels, pngPixels, comparePictures};
+                  typeKeys, canvasPixels, pngPixels, comparePictures, scratch, runnerPicture};

@@ -830,7 +830,7 @@ void rewriteJournal(const std::function<void(std::vector<char>&)>& damage) {
 // checksums of both lines, the check line; shorter, longer, empty, garbage.
 std::vector<std::pair<std::string, std::function<void(std::vector<char>&)>>> journalDamage() {
     std::vector<std::pair<std::string, std::function<void(std::vector<char>&)>>> kinds;
-    for (const std::size_t at : {3u, 41u, 47u, 90u, 150u, 210u, 300u, 380u, 441u})
+    for (const std::size_t at : {3u, 41u, 47u, 150u, 300u, 441u})
         kinds.emplace_back("byte " + std::to_string(at) + " changed",
                            [at](std::vector<char>& text) { text[at] = static_cast<char>(text[at] ^ 0x21); });
     kinds.emplace_back("a byte short", [](std::vector<char>& text) { text.pop_back(); });

@@ -154,6 +154,8 @@ void Win32Backend::openWindow(const Win32Icon& icon) {
     bigIcon_ = iconOf(icon);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
+    // A device context of the window's own, kept: no fetching and giving back one for every present.
+    windowClass.style = CS_OWNDC;
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = instance_;
     windowClass.hIcon = resourceIcon != nullptr ? resourceIcon : bigIcon_;
@@ -348,11 +350,10 @@ void Win32Backend::present(const PagePixels& shown, std::span<const PageRegion> 
             std::memcpy(pagePixels_ + at, shown.data() + at, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
         }
     }
-    GdiFlush();  // the section's pixels are complete before GDI reads them
-    const HDC target = GetDC(window_);
-    if (target == nullptr) return;
-    showRegions(target, changed);
-    ReleaseDC(window_, target);
+    if (windowDc_ == nullptr) windowDc_ = GetDC(window_);
+    if (windowDc_ == nullptr) return;
+    showRegions(windowDc_, changed);
+    // What GDI batched goes to the screen now, before the game waits.
     GdiFlush();
 }
 

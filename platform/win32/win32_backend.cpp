@@ -363,12 +363,18 @@ void Win32Backend::paint() {
     if (target == nullptr) return;
     constexpr PageRegion kWholePage{0, 0, kPageWidth, kPageHeight};
     showRegions(target, {&kWholePage, 1});
-    // The bars round the page, black.
+    // The bars round the page, black. Drawn as boxes: a clip set here would
+    // stay on the window's own device context and cut every later present.
     const RECT placed = pagePlacement();
-    ExcludeClipRect(target, placed.left, placed.top, placed.right, placed.bottom);
     RECT client{};
     GetClientRect(window_, &client);
-    FillRect(target, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT bars[] = {{0, 0, client.right, placed.top},
+                         {0, placed.bottom, client.right, client.bottom},
+                         {0, placed.top, placed.left, placed.bottom},
+                         {placed.right, placed.top, client.right, placed.bottom}};
+    for (const RECT& bar : bars)
+        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(target, &bar, black);
     EndPaint(window_, &ps);
 }
 

@@ -54,7 +54,13 @@ x_session_fail() { die "$@"; }
 
 now_ns() { date +%s%N; }
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%d", t}'; }
-server_pid() { pgrep -n -u "$(id -u)" -f "^/usr/lib/wine/wineserver64( |$)" || pgrep -n -u "$(id -u)" -x wineserver64; }
+# The Wine server of this benchmark's prefix, not of another.
+server_pid() {
+    local pid
+    for pid in $(pgrep -u "$(id -u)" wineserver); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "$pid"; return; }
+    done
+}
 
 idle_percent() {
     sleep 1
@@ -91,7 +97,7 @@ measure() {
     started=$(now_ns)
     (exec wine "$EXE" --seed "$SEED" >/dev/null 2>&1 </dev/null) &
     GAME_PID=$!
-    until WIN=$(xdotool search --pid "$GAME_PID" --name '^Gravemire 1\.0$' 2>/dev/null | head -n1) && [[ -n $WIN ]]; do
+    until WIN=$(xdotool search --onlyvisible --pid "$GAME_PID" --name '^Gravemire 1\.0$' 2>/dev/null | head -n1) && [[ -n $WIN ]]; do
         kill -0 "$GAME_PID" 2>/dev/null || die "the game ended before showing its window"
         tries=$((tries + 1))
         [[ $tries -le 6000 ]] || die "no window within 30 s"
@@ -99,6 +105,8 @@ measure() {
     done
     mapped=$(now_ns)
     xdotool windowfocus --sync "$WIN" 2>/dev/null
+    # Wine maps the window at 1x1 and gives it its size a moment later.
+    for ((tries = 0; tries < 100; ++tries)); do [[ $(window_geometry) == 1x1 ]] || break; sleep 0.05; done
     record window "$(window_geometry)"
     record mapped $(((mapped - started) / 1000000))
     record "idle title" "$(idle_percent)"

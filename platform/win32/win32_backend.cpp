@@ -154,6 +154,8 @@ void Win32Backend::openWindow(const Win32Icon& icon) {
     bigIcon_ = iconOf(icon);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
+    // A device context of the window's own, kept: no fetching and giving back one for every present.
+    windowClass.style = CS_OWNDC;
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = instance_;
     windowClass.hIcon = resourceIcon != nullptr ? resourceIcon : bigIcon_;
@@ -348,11 +350,10 @@ void Win32Backend::present(const PagePixels& shown, std::span<const PageRegion> 
             std::memcpy(pagePixels_ + at, shown.data() + at, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
         }
     }
-    GdiFlush();  // the section's pixels are complete before GDI reads them
-    const HDC target = GetDC(window_);
-    if (target == nullptr) return;
-    showRegions(target, changed);
-    ReleaseDC(window_, target);
+    if (windowDc_ == nullptr) windowDc_ = GetDC(window_);
+    if (windowDc_ == nullptr) return;
+    showRegions(windowDc_, changed);
+    // What GDI batched goes to the screen now, before the game waits.
     GdiFlush();
 }
 
@@ -362,12 +363,18 @@ void Win32Backend::paint() {
     if (target == nullptr) return;
     constexpr PageRegion kWholePage{0, 0, kPageWidth, kPageHeight};
     showRegions(target, {&kWholePage, 1});
-    // The bars round the page, black.
+    // The bars round the page, black. Drawn as boxes: a clip set here would
+    // stay on the window's own device context and cut every later present.
     const RECT placed = pagePlacement();
-    ExcludeClipRect(target, placed.left, placed.top, placed.right, placed.bottom);
     RECT client{};
     GetClientRect(window_, &client);
-    FillRect(target, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT bars[] = {{0, 0, client.right, placed.top},
+                         {0, placed.bottom, client.right, client.bottom},
+                         {0, placed.top, placed.left, placed.bottom},
+                         {placed.right, placed.top, client.right, placed.bottom}};
+    for (const RECT& bar : bars)
+        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(target, &bar, black);
     EndPaint(window_, &ps);
 }
 

@@ -63,6 +63,7 @@ private:
 
     HINSTANCE instance_ = nullptr;
     HWND window_ = nullptr;
+    HDC windowDc_ = nullptr;  // the window's own (CS_OWNDC), valid as long as the window
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     // The page as shown, in the window system's own memory: top-down 32-bit

@@ -26,6 +26,7 @@ enum VirtualKey : unsigned {
     kDelete = 0x2E,
     kLetterP = 0x50,
     kF1 = 0x70,
+    kF4 = 0x73,
     kF12 = 0x7B,
 };
 
@@ -75,7 +76,8 @@ void appendUtf8(std::string& out, std::uint32_t c) {
 bool isFullscreenToggle(const Win32KeyDown& k) { return k.virtualKey == kReturn && k.alt && !k.repeat; }
 
 std::string translateKeyDown(const Win32KeyDown& k) {
-    if (k.virtualKey == kReturn && k.alt) return "";
+    // Alt+F4 is the system's close request, which comes back as the close key.
+    if ((k.virtualKey == kReturn || k.virtualKey == kF4) && k.alt) return "";
     // AltGr arrives as Ctrl with Alt, and types text of its own.
     if (k.virtualKey == kLetterP && k.ctrl && !k.alt) return std::string(key::History);
     const std::optional<NamedKey> named = namedKey(k.virtualKey);

@@ -17,7 +17,7 @@ struct Win32KeyDown {
 // The key text of a key that makes no text of its own (the cursor block and
 // the keypad as it, F1..F12, Esc, Enter, Backspace, Tab), Shift+direction as
 // the run key and Ctrl+P as the history key; "" for every other key, whose
-// text comes as WM_CHAR.
+// text comes as WM_CHAR, and for Alt+Enter and Alt+F4, which are the window's.
 std::string translateKeyDown(const Win32KeyDown& k);
 
 // Alt+Enter switches full screen on and off, once per press; it is never a game key.

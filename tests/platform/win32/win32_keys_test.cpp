@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyDownCase{"keypadDigit", plain(0x68), ""},
                     KeyDownCase{"f13", plain(0x7C), ""},
                     KeyDownCase{"shiftKey", plain(0x10), ""},
-                    KeyDownCase{"altEnter", alt(kReturn), ""}),
+                    KeyDownCase{"altEnter", alt(kReturn), ""},
+                    KeyDownCase{"altF4", alt(0x73), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -280,7 +280,7 @@ press alt+Return
 for _ in $(seq 50); do [[ $(window_geometry) == 1400x1100 ]] && break; sleep 0.1; done
 [[ $(window_geometry) == 1400x1100 ]] || fail "full screen, the window is $(window_geometry), not the screen's 1400x1100"
 # The page at the largest whole scale that fits (2), centred, the bars black.
-convert -size 1400x1100 xc:black "$WORK/page.png" -sample 1280x960! -geometry +60+70 -composite "$WORK/full.png" ||
+convert -size 1400x1100 xc:black \( "$WORK/page.png" -sample 1280x960! \) -geometry +60+70 -composite "$WORK/full.png" ||
     fail "cannot compose the full-screen picture"
 expect_picture "$WORK/full.png" "2, full screen"
 press alt+Return

@@ -9,7 +9,11 @@
 namespace {
 
 constexpr std::string_view kVersion = "1.0";
-constexpr std::string_view kUsageLine = "usage: gravemire [--seed N] [--terminal] [--help] [--version]";
+// The Windows game (whose saves are in %APPDATA%) has no terminal to play in.
+std::string_view usageLine(SaveFolderHelp where) {
+    return where == SaveFolderHelp::StartFolder ? "usage: gravemire [--seed N] [--terminal] [--help] [--version]"
+                                                : "usage: gravemire [--seed N] [--help] [--version]";
+}
 constexpr std::string_view kSeedOption = "--seed";
 
 // The lines as the terminal shows them.
@@ -25,7 +29,8 @@ std::string saveFolderText(SaveFolderHelp where) {
 
 std::string helpText(SaveFolderHelp where) {
     const std::string maxSeed = std::to_string(std::numeric_limits<std::uint32_t>::max());
-    return "usage: gravemire [--seed N] [--terminal]\n"
+    const bool terminal = where == SaveFolderHelp::StartFolder;
+    return std::string(terminal ? "usage: gravemire [--seed N] [--terminal]\n" : "usage: gravemire [--seed N]\n") +
            "Gravemire " + std::string(kVersion) + ", the search for the Crown of Ostrevane: a single-player,\n"
            "turn-based dungeon game in a window. Roll a character, descend through 25\n"
            "levels, and bring the five orbs and the crown back up the staircase of level 1.\n"
@@ -33,9 +38,9 @@ std::string helpText(SaveFolderHelp where) {
            "\n"
            "Options:\n"
            "  --seed N    start from seed N (0 to " + maxSeed + "), to share a game or replay\n"
-           "              one; without it the seed comes from the clock\n"
-           "  --terminal  play in this terminal (at least 80x60) instead of a window; with\n"
-           "              no display to open a window on, a terminal is used anyway\n"
+           "              one; without it the seed comes from the clock\n" +
+           (terminal ? "  --terminal  play in this terminal (at least 80x60) instead of a window; with\n"
+                       "              no display to open a window on, a terminal is used anyway\n" : "") +
            "  --replay FILE  play the recording FILE (.grvrec) in the window; every\n"
            "              game is recorded in recordings/ beside the saved game\n"
            "  --games     print the games played here, newest first, and end\n"
@@ -180,7 +185,7 @@ std::optional<int> answerCommandLine(const CommandLine& line, std::ostream& out,
         case CommandLine::Request::Help: out << helpText(where); return 0;
         case CommandLine::Request::Version: out << "gravemire " << kVersion << '\n'; return 0;
         case CommandLine::Request::Mistake:
-            err << "gravemire: " << line.mistake << '\n' << kUsageLine << '\n';
+            err << "gravemire: " << line.mistake << '\n' << usageLine(where) << '\n';
             return 2;
     }
     return 2;

@@ -8,15 +8,20 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/key_map_file.h"
+#include "platform/recording/recording_file.h"
 #include "platform/screen.h"
 #include "platform/win32/console.h"
 #include "platform/win32/save_folder.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_backend.h"
 #include "shell/command_line.h"
+#include "shell/games_list.h"
 #include "shell/icon.h"
+#include "shell/recorded_run.h"
 #include "shell/startup.h"
 
 namespace {
@@ -49,8 +54,29 @@ int main() {
         return *status;
     }
 
+    if (line.terminal) {
+        tellOnConsole("gravemire: --terminal plays in a terminal, which the Windows game does not\n", true);
+        return 2;
+    }
+    // A recording is named from where the game was started, before it moves into its save folder.
+    std::optional<Recording> replay;
+    if (line.request == CommandLine::Request::Replay) {
+        RecordingOrError read = readRecordingFile(line.recording);
+        if (!read.recording) {
+            tellOnConsole("gravemire: " + read.error + "\n", true);
+            return 2;
+        }
+        replay = std::move(read.recording);
+    }
+
     std::string problem;
     if (!enterSaveFolder(problem)) return fail(problem);
+    if (line.request == CommandLine::Request::Games) {
+        const int status = printGamesList(out, err);
+        if (!out.str().empty()) tellOnConsole(out.str(), false);
+        if (!err.str().empty()) tellOnConsole(err.str(), true);
+        return status;
+    }
     constexpr int kWindowIconScale = 4;  // 64 pixels, the size Windows shows in the task switcher
     std::optional<Win32Backend> window;
     try {
@@ -59,8 +85,11 @@ int main() {
         return fail(e.what());
     }
     installBackend(&*window);
+    usePlayersKeyMap(err);
+    if (!err.str().empty()) tellOnConsole(err.str(), true);
     try {
-        return runGame(line.seed);
+        if (replay) return replayInWindow(std::move(*replay), line.recording);
+        return playRecordedGame(line.seed);
     } catch (const ProgramExit& e) {
         return e.code;
     } catch (const std::exception& e) {

@@ -280,6 +280,16 @@ void Win32Backend::sleepMs(int ms) {
     }
 }
 
+bool Win32Backend::waitForKeyFor(int ms) {
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
+    pumpMessages();
+    for (ULONGLONG now = GetTickCount64(); keys_.empty() && now < until; now = GetTickCount64()) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(until - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        pumpMessages();
+    }
+    return !keys_.empty();
+}
+
 double Win32Backend::timerSeconds() {
     LARGE_INTEGER count{};
     QueryPerformanceCounter(&count);

@@ -43,6 +43,7 @@ public:
     std::string pollKey() override;
     void waitForKey() override;
     void sleepMs(int ms) override;
+    bool waitForKeyFor(int ms) override;
     double timerSeconds() override;
     void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
 

@@ -391,8 +391,14 @@ plant() {
     esac
 }
 
-# Each file of a folder with its checksum, the lock file left out.
-listing() { (cd "$1" && for f in $(ls | LC_ALL=C sort); do [[ $f == grvsave.lck ]] || echo "$f $(sha "$f")"; done); }
+# Each file of a folder with its checksum, leaving out the lock file and what
+# is no part of the save (the key map the Windows game keeps in the same
+# folder, the recordings and the list of games played).
+listing() {
+    (cd "$1" && for f in $(ls | LC_ALL=C sort); do
+        case $f in grvsave.lck | keys.conf | recordings | grvgames.txt) ;; *) echo "$f $(sha "$f")" ;; esac
+    done)
+}
 
 for how in level-moved both-moved damaged unmatched; do
     scenario "a planted journal ($how) is recovered as on Linux"

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +46,14 @@ protected:
 };
 
 // An item built by hand: category, type, stored name and the words that matter.
+// A file's bytes as they stand, "" for a file that cannot be read.
+inline std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
 inline Item made(int category, int typeId, std::string_view name, std::initializer_list<std::pair<int, int>> words) {
     Item item{};
     item.category = category;

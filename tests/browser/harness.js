@@ -230,5 +230,36 @@ function runnerPicture(runner, dir, seed, script, fileBlocks) {
   return pngPixels(png).pixels;
 }
 
+// Serves the site, plays each named case of tests in one headless chromium,
+// prints a line for each, and ends the process: status 1 when any failed.
+function runCases(site, tests, cases) {
+  (async () => {
+    const server = await serveSite(path.resolve(site));
+    const browser = await startBrowser();
+    let failed = 0;
+    try {
+      for (const name of cases) {
+        const started = Date.now();
+        try {
+          await tests[name](browser, server.url);
+          console.log(`ok ${name} (${Date.now() - started} ms)`);
+        } catch (e) {
+          ++failed;
+          console.log(`FAILED ${name}: ${e.message}`);
+        }
+        // A page left open holds the site's one game, which the next case's pages would wait for.
+        for (const page of await browser.pages()) await page.close();
+      }
+    } finally {
+      await browser.close();
+      server.close();
+    }
+    process.exit(failed ? 1 : 0);
+  })().catch(e => {
+    console.error(e);
+    process.exit(1);
+  });
+}
+
 module.exports = {serveSite, startBrowser, until, waitingForKey, hasEnded, openGame, parseKeys, pressKey,
-                  typeKeys, canvasPixels, pngPixels, comparePictures, scratch, runnerPicture};
+                  typeKeys, canvasPixels, pngPixels, comparePictures, scratch, runnerPicture, runCases};

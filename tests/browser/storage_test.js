@@ -228,28 +228,4 @@ const tests = {
   },
 };
 
-(async () => {
-  const server = await h.serveSite(path.resolve(site));
-  const browser = await h.startBrowser();
-  let failed = 0;
-  try {
-    for (const name of cases) {
-      const started = Date.now();
-      try {
-        await tests[name](browser, server.url);
-        console.log(`ok ${name} (${Date.now() - started} ms)`);
-      } catch (e) {
-        ++failed;
-        console.log(`FAILED ${name}: ${e.message}`);
-      }
-      for (const page of await browser.pages()) await page.close();
-    }
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  process.exit(failed ? 1 : 0);
-})().catch(e => {
-  console.error(e);
-  process.exit(1);
-});
+h.runCases(site, tests, cases);

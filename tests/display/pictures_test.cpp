@@ -179,11 +179,6 @@ protected:
     ScratchDirectory dir;
 };
 
-std::string fileText(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 TEST_F(GameEnd, DeathComesOnlyAtZeroHitPointsOrBelow) {

@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fileText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 class GamesListTest : public GameTest {
 public:
     void type(std::string_view script) { keys.pushKeys(parseKeyScript(script).keys); }

@@ -11,18 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "test_support.h"
 #include "tools/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string fileText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 int run(const std::string& arguments) {
     const int status = std::system((std::string(GRAVEMIRE_RUNNER) + " " + arguments).c_str());

@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fileText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 std::vector<std::byte> recordBytes(const auto& record) {
     const auto bytes = std::as_bytes(std::span(&record, 1));
     return {bytes.begin(), bytes.end()};

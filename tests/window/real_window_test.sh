@@ -428,7 +428,7 @@ expect_recording_replays() {
 
     before=$(cd "$GAME_DIR" && ls -lR --time-style=full-iso . | md5sum)
     stop_game
-    (cd "$GAME_DIR" && exec "$GAME" --replay "$recording" >"$WORK/viewer.log" 2>&1) &
+    (cd "$GAME_DIR" && XDG_CONFIG_HOME="$WORK/config" exec "$GAME" --replay "$recording" >"$WORK/viewer.log" 2>&1) &
     GAME_PID=$!
     WIN=$(timeout "$WAIT_WINDOW" xdotool search --sync --all --pid "$GAME_PID" --name "^${TITLE//./\\.}" 2>/dev/null | head -n1)
     [[ -n $WIN ]] || fail "the viewer showed no window"

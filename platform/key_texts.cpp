@@ -220,3 +220,15 @@ std::string terminalSequenceKey(std::string_view sequence) {
     if (sequence[0] == 'O') return ss3Key(sequence.substr(1));
     return "";
 }
+
+void queueKeyTexts(std::deque<std::string>& queue, std::string_view keys) {
+    constexpr std::size_t kMaxQueuedKeys = 256;
+    if (keys.size() == 2 && keys[0] == '\xFF') {
+        if (queue.size() < kMaxQueuedKeys) queue.emplace_back(keys);
+        return;
+    }
+    for (const char c : keys) {
+        if (queue.size() >= kMaxQueuedKeys) return;
+        queue.emplace_back(1, c);
+    }
+}

@@ -3,6 +3,7 @@
 // keyboard: each back end names the key its system reports, and this table
 // gives the key text, so that a key reads the same in every window.
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,3 +74,9 @@ std::string terminalControlKey(unsigned char byte);
 // modifiers are ignored, as the window ignores them. The keypad in application
 // mode is the cursor block, as the window's keypad is with Num Lock off.
 std::string terminalSequenceKey(std::string_view sequence);
+
+// Puts what a back end translated on its key queue: an extended key's two bytes
+// as one key, typed text a key per character (typed text never holds 0xFF, so
+// the two cannot be mistaken). A game that stops reading keys must not make the
+// queue grow without end: past 256 keys the rest are dropped.
+void queueKeyTexts(std::deque<std::string>& queue, std::string_view keys);

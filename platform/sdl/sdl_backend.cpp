@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/key_texts.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace {
-
-// A game that stops reading keys must not make the queue grow without end.
-constexpr std::size_t kMaxQueuedKeys = 256;
 
 constexpr int kPixelBytes = static_cast<int>(sizeof(std::uint32_t));
 
@@ -326,18 +324,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     queueKeys(translateSdlEvent(e));
 }
 
-void SdlBackend::queueKeys(const std::string& keys) {
-    if (keys.empty()) return;
-    // Typed text never holds 0xFF (see translateSdlEvent), so this tells the two apart.
-    if (keys.size() == 2 && keys[0] == '\xFF') {
-        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(keys);
-        return;
-    }
-    for (const char c : keys) {
-        if (keys_.size() >= kMaxQueuedKeys) return;
-        keys_.emplace_back(1, c);
-    }
-}
+void SdlBackend::queueKeys(const std::string& keys) { queueKeyTexts(keys_, keys); }
 
 SDL_Rect SdlBackend::drawRegion(SDL_Surface* surface, const SDL_Rect& placed, const PageRegion& r) {
     if (!isWholeMultiple(placed)) return drawRegionSharply(surface, placed, r);

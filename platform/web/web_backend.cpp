@@ -17,9 +17,6 @@
 
 namespace {
 
-// A game that stops reading keys must not make the queue grow without end.
-constexpr std::size_t kMaxQueuedKeys = 256;
-
 // The save folder, in memory; the game saves in its working directory.
 constexpr char kSaveFolder[] = "/gravemire";
 
@@ -338,13 +335,4 @@ bool WebBackend::handleKey(const EmscriptenKeyboardEvent& e) {
     return true;
 }
 
-void WebBackend::queueKeys(const std::string& keys) {
-    if (keys.size() == 2 && keys[0] == '\xFF') {
-        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(keys);
-        return;
-    }
-    for (const char c : keys) {
-        if (keys_.size() >= kMaxQueuedKeys) return;
-        keys_.emplace_back(1, c);
-    }
-}
+void WebBackend::queueKeys(const std::string& keys) { queueKeyTexts(keys_, keys); }

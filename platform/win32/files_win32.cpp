@@ -192,8 +192,11 @@ int describe(int handle, Kind& kind, Identity& identity) {
     return 0;
 }
 
-int describeEntry(const char* path, Kind& kind, Identity& identity) {
-    const HANDLE h = openHandle(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+namespace {
+
+// What stands at a path, opened with flags that say whether a link is followed.
+int describePath(const char* path, DWORD flags, Kind& kind, Identity& identity) {
+    const HANDLE h = openHandle(path, 0, OPEN_EXISTING, flags);
     if (h == INVALID_HANDLE_VALUE) return failed();
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(h, &info);
@@ -206,18 +209,14 @@ int describeEntry(const char* path, Kind& kind, Identity& identity) {
     return 0;
 }
 
+}  // namespace
+
+int describeEntry(const char* path, Kind& kind, Identity& identity) {
+    return describePath(path, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, kind, identity);
+}
+
 int describeTarget(const char* path, Kind& kind, Identity& identity) {
-    const HANDLE h = openHandle(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-    if (h == INVALID_HANDLE_VALUE) return failed();
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(h, &info);
-    const DWORD error = GetLastError();
-    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
-    CloseHandle(h);
-    if (!known) return failWith(error);
-    kind = disk ? kindOf(info.dwFileAttributes) : Kind::Other;
-    identity = identityOf(info);
-    return 0;
+    return describePath(path, FILE_FLAG_BACKUP_SEMANTICS, kind, identity);
 }
 
 int replace(const char* from, const char* to) {

@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/key_texts.h"
 #include "platform/screen.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
-
-// A game that stops reading keys must not make the queue grow without end.
-constexpr std::size_t kMaxQueuedKeys = 256;
 
 constexpr wchar_t kWindowClass[] = L"Gravemire";
 // The icon resource of the executable (shell/gravemire.rc).
@@ -299,18 +297,7 @@ double Win32Backend::timerSeconds() {
     return static_cast<double>(c / f) + static_cast<double>(c % f) / static_cast<double>(f);
 }
 
-void Win32Backend::queueKeys(const std::string& keys) {
-    if (keys.empty()) return;
-    // Typed text never holds 0xFF (see typedKeys), so this tells the two apart.
-    if (keys.size() == 2 && keys[0] == '\xFF') {
-        if (keys_.size() < kMaxQueuedKeys) keys_.push_back(keys);
-        return;
-    }
-    for (const char c : keys) {
-        if (keys_.size() >= kMaxQueuedKeys) return;
-        keys_.emplace_back(1, c);
-    }
-}
+void Win32Backend::queueKeys(const std::string& keys) { queueKeyTexts(keys_, keys); }
 
 RECT Win32Backend::pagePlacement() const {
     RECT client{0, 0, 0, 0};

@@ -78,6 +78,10 @@ public:
     virtual bool showsCells() const { return false; }
 };
 
+// Thrown by a key wait when nobody is left to press the key it waits for
+// (the terminal hung up). The game saves, as the close button's "y" would.
+struct HungUp {};
+
 // The back end the game talks to; main (or a test) installs one before the game runs.
 Backend& backend();
 void installBackend(Backend* b);

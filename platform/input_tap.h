@@ -1,7 +1,8 @@
 #pragma once
 // Everything that enters the game from outside passes here: the keys it reads
 // (empty looks included), its waits and pauses, the timer, the seed chosen at
-// start-up and the save pair a load or save touches. With no tap installed each
+// start-up, whether another game holds the save folder, a key wait that found
+// nobody left at the keys, and the save pair a load or save touches. With no tap installed each
 // call goes to the back end or the save files as before; a recorder writes it
 // all down, and a replay answers from a recording instead, so the rules never
 // know whether they are replayed.
@@ -28,6 +29,7 @@ public:
 
     // In place of the back end's calls of the same names.
     virtual std::string pollKey(bool asTyped) = 0;
+    // A recorder tells the back end's HungUp in it; a replay throws it again.
     virtual void waitForKey() = 0;
     virtual void sleepMs(int ms) = 0;
     virtual double timerSeconds() = 0;
@@ -44,6 +46,12 @@ public:
     virtual void loaded(int answer, std::string_view note, std::span<const std::byte> level,
                         std::span<const std::byte> player) = 0;
     virtual void saved(int answer, std::string_view note) = 0;
+
+    // Start-up asks whether another game holds the save folder: a replay
+    // answers in its place (the real lock is then never touched), else the
+    // folder's answer is told after.
+    virtual std::optional<bool> replayedFolderBusy() { return std::nullopt; }
+    virtual void folderBusy(bool) {}
 
     // Start-up has a game under way (new or loaded) for a character of this name.
     virtual void gameStarted(std::string_view) {}

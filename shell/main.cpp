@@ -31,7 +31,14 @@ BlockRules mapBlockRules() {
                        squareOf(TileCode::Water), squareOf(TileCode::Floor), squareOf(TileCode::Wall)}};
 }
 
-int playInTerminal(std::optional<std::uint32_t> seed) {
+// The game on the back end installed, recorded, or the recording replayed:
+// the same for the window and the terminal.
+int playOnBackend(const CommandLine& line, std::optional<Recording>& replay) {
+    if (replay) return replayInWindow(std::move(*replay), line.recording);
+    return playRecordedGame(line.seed);
+}
+
+int playInTerminal(const CommandLine& line, std::optional<Recording>& replay) {
     // Read before the terminal is taken, so that its warnings stay readable.
     usePlayersKeyMap(std::cerr);
     std::optional<TerminalBackend> terminal;
@@ -42,17 +49,10 @@ int playInTerminal(std::optional<std::uint32_t> seed) {
         return 1;
     }
     installBackend(&*terminal);
-    bool underWay = false;
     try {
-        startGame(seed);
-        underWay = true;
-        runCommandLoop();
+        return playOnBackend(line, replay);
     } catch (const ProgramExit& e) {
         return e.code;
-    } catch (const TerminalHangUp&) {
-        // The hang-up came to a screen that waits for a key of its own: the
-        // game is saved as the command loop would have saved it.
-        return !underWay || saveGame() == 1 ? 0 : 1;
     } catch (const std::exception& e) {
         terminal.reset();  // the message goes to the main screen, not the game's
         std::cerr << "gravemire: stopped by an internal error: " << e.what() << '\n';
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
             std::cerr << "gravemire: --terminal plays in a terminal, and standard input and output are none\n";
             return 1;
         }
-        return playInTerminal(line.seed);
+        return playInTerminal(line, replay);
     }
 
     constexpr int kWindowIconScale = 4;  // 64 pixels, a size every window system takes
@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
         window.emplace(WindowIcon{kIconSize * kWindowIconScale, iconPixels(kWindowIconScale)});
     } catch (const SdlError& e) {
         // Over SSH without a display, the terminal it came in by is there to play in.
-        if (TerminalBackend::available()) return playInTerminal(line.seed);
+        if (TerminalBackend::available()) return playInTerminal(line, replay);
         std::cerr << "gravemire: " << e.what() << '\n';
         return 1;
     }
@@ -100,8 +100,7 @@ int main(int argc, char* argv[]) {
     // Only a game that has a window to play in writes the example key map.
     usePlayersKeyMap(std::cerr);
     try {
-        if (replay) return replayInWindow(std::move(*replay), line.recording);
-        return playRecordedGame(line.seed);
+        return playOnBackend(line, replay);
     } catch (const ProgramExit& e) {
         return e.code;
     } catch (const std::exception& e) {

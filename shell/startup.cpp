@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "character/game_end.h"
@@ -13,6 +14,7 @@
 #include "display/messages.h"
 #include "dungeon/level_change.h"
 #include "items/underfoot.h"
+#include "platform/backend.h"
 #include "platform/input_tap.h"
 #include "platform/screen.h"
 #include "shell/command_loop.h"
@@ -60,9 +62,19 @@ void chooseGame() {
     }
 }
 
+// Asked through the tap, so that a replay answers as the recorded game's folder did.
+bool anotherGameRuns() {
+    InputTap* tap = inputTap();
+    if (tap != nullptr)
+        if (const std::optional<bool> replayed = tap->replayedFolderBusy()) return *replayed;
+    const bool busy = lockSaveFolder() == FolderLock::Busy;
+    if (tap != nullptr) tap->folderBusy(busy);
+    return busy;
+}
+
 // A second game in the folder would mix its saves with the first one's.
 void refuseIfAnotherGameRuns() {
-    if (lockSaveFolder() != FolderLock::Busy) return;
+    if (!anotherGameRuns()) return;
     std::cerr << kAnotherGameRunning << '\n';
     print(std::string(kAnotherGameRunning) + "\n");
     waitAnyKey();
@@ -93,11 +105,17 @@ void resetProgramState() {
 }
 
 int runGame(std::optional<std::uint32_t> seed) {
+    bool underWay = false;
     try {
         startGame(seed);
+        underWay = true;
         if (InputTap* tap = inputTap()) tap->gameStarted({player.name, ::strnlen(player.name, sizeof player.name)});
         runCommandLoop();
     } catch (const ProgramExit& exit) {
         return exit.code;
+    } catch (const HungUp&) {
+        // The hang-up came to a screen that waits for a key of its own: the
+        // game is saved as the command loop would have saved it.
+        return !underWay || saveGame() == 1 ? 0 : 1;
     }
 }

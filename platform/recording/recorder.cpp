@@ -45,6 +45,9 @@ void Recorder::open(std::uint32_t seed) {
 
 void Recorder::startWith(std::uint32_t seed, const std::vector<RecordedEvent>& events) {
     open(seed);
+    // A version 1 replay answered the lock as free without a word of it in its file.
+    if (!events.empty() && !std::holds_alternative<RecordedFolderLock>(events.front()))
+        encodeEvent(RecordedFolderLock{false}, pending_);
     for (const RecordedEvent& e : events) {
         if (std::holds_alternative<RecordedKey>(e)) ++keys_;
         encodeEvent(e, pending_);
@@ -108,12 +111,18 @@ std::string Recorder::pollKey(bool asTyped) {
 }
 
 void Recorder::waitForKey() {
-    if (options_.idleBlocks && !finished_ && !pending_.empty()) {
-        const double left = kBlockSeconds - (backend().timerSeconds() - lastBlock_);
-        // The player stopped: what was played goes to the file before long.
-        if (left <= 0 || !backend().waitForKeyFor(static_cast<int>(std::ceil(left * 1000.0)))) writeBlock(false);
+    try {
+        if (options_.idleBlocks && !finished_ && !pending_.empty()) {
+            const double left = kBlockSeconds - (backend().timerSeconds() - lastBlock_);
+            // The player stopped: what was played goes to the file before long.
+            if (left <= 0 || !backend().waitForKeyFor(static_cast<int>(std::ceil(left * 1000.0)))) writeBlock(false);
+        }
+        backend().waitForKey();
+    } catch (const HungUp&) {
+        putEmpties();
+        add(RecordedHungUp{});
+        throw;
     }
-    backend().waitForKey();
 }
 
 void Recorder::sleepMs(int ms) { backend().sleepMs(ms); }
@@ -146,6 +155,11 @@ void Recorder::saved(int answer, std::string_view note) {
     add(RecordedSave{answer == 1 ? 1 : 0, std::string(note)});
     // A save is a moment the player chose to keep: the recording keeps up with it.
     writeBlock(false);
+}
+
+void Recorder::folderBusy(bool busy) {
+    putEmpties();
+    add(RecordedFolderLock{busy});
 }
 
 void Recorder::writePending() {

@@ -29,7 +29,8 @@ constexpr std::array<std::string_view, 63> kCommonKeys = {
     "Q",        "R",          "W",        "D",        "H",       "S",
     key::F12,   key::History, "\xFF;"};
 constexpr int kLiteralKey = 63;
-constexpr std::uint8_t kEmpties = 0xC0, kTimer = 0xC1, kLoad = 0xC2, kSave = 0xC3, kEnd = 0xC4;
+constexpr std::uint8_t kEmpties = 0xC0, kTimer = 0xC1, kLoad = 0xC2, kSave = 0xC3, kEnd = 0xC4, kLock = 0xC5,
+                       kHungUp = 0xC6;
 constexpr char kMoreBlock = 'D', kLastBlock = 'F';
 constexpr std::uint8_t kDeflate = 1;
 // A game of a million keys is far beyond any played; a bigger block or a
@@ -89,13 +90,14 @@ int commonKeyIndex(std::string_view k) {
 // Reads the inflated events; any byte out of place is damage.
 class EventReader {
 public:
-    explicit EventReader(std::string_view bytes) : b_(bytes) {}
+    EventReader(std::string_view bytes, std::uint16_t version) : b_(bytes), version_(version) {}
     bool done() const { return at_ == b_.size(); }
 
     std::optional<RecordedEvent> next() {
         const std::optional<std::uint8_t> t = byte();
         if (!t) return std::nullopt;
         if (*t < kEmpties) return keyEvent(*t);
+        if (*t >= kLock && version_ < 2) return std::nullopt;
         switch (*t) {
             case kEmpties: {
                 const std::optional<std::uint64_t> n = varint();
@@ -125,6 +127,12 @@ public:
                 if (!code) return std::nullopt;
                 return RecordedEnd{*code};
             }
+            case kLock: {
+                const std::optional<std::uint8_t> busy = byte();
+                if (!busy || *busy > 1) return std::nullopt;
+                return RecordedFolderLock{*busy == 1};
+            }
+            case kHungUp: return RecordedHungUp{};
             default: return std::nullopt;
         }
     }
@@ -189,6 +197,7 @@ private:
     }
 
     std::string_view b_;
+    std::uint16_t version_;
     std::size_t at_ = 0;
 };
 
@@ -265,6 +274,11 @@ void encodeEvent(const RecordedEvent& event, std::string& out) {
     } else if (const auto* end = std::get_if<RecordedEnd>(&event)) {
         out += static_cast<char>(kEnd);
         out += static_cast<char>(end->exitCode & 0xFF);
+    } else if (const auto* lock = std::get_if<RecordedFolderLock>(&event)) {
+        out += static_cast<char>(kLock);
+        out += static_cast<char>(lock->busy ? 1 : 0);
+    } else if (std::holds_alternative<RecordedHungUp>(event)) {
+        out += static_cast<char>(kHungUp);
     }
 }
 
@@ -288,6 +302,7 @@ RecordingOrError parseRecording(std::string_view file, std::string_view name) {
         return refused(" is damaged: its header does not check out.");
 
     Recording recording;
+    recording.version = version;
     recording.seed = u32At(file, 10);
     Inflater inflater;
     std::string events;
@@ -307,7 +322,7 @@ RecordingOrError parseRecording(std::string_view file, std::string_view name) {
             return refused(" is damaged: its data does not inflate.");
         at += 5 + std::size_t{length} + 4;
     }
-    EventReader reader(events);
+    EventReader reader(events, version);
     std::uint64_t empties = 0;
     while (!reader.done()) {
         std::optional<RecordedEvent> e = reader.next();

@@ -22,6 +22,10 @@
 //              success the level's and the player's bytes (varint length, bytes)
 //   0xC3       a save: answer (u8), note
 //   0xC4       the end of the program: exit code (u8)
+// and from version 2 on:
+//   0xC5       start-up's look at the save folder's lock: 1 when another game
+//              held it (u8); recorded in every game, right after the seed
+//   0xC6       a key wait found nobody left to press a key (the terminal hung up)
 
 #include <array>
 #include <cstddef>
@@ -33,7 +37,7 @@
 #include <variant>
 #include <vector>
 
-inline constexpr std::uint16_t kRecordingVersion = 1;
+inline constexpr std::uint16_t kRecordingVersion = 2;
 inline constexpr std::string_view kRecordingMagic{"GRVREC\x1A\n", 8};
 inline constexpr std::size_t kRecordingHeaderSize = 20;
 inline constexpr std::string_view kRecordingExtension = ".grvrec";
@@ -63,10 +67,15 @@ struct RecordedSave {
 struct RecordedEnd {
     int exitCode = 0;
 };
-using RecordedEvent =
-    std::variant<RecordedKey, RecordedEmpties, RecordedTimer, RecordedLoad, RecordedSave, RecordedEnd>;
+struct RecordedFolderLock {
+    bool busy = false;  // another game held the save folder
+};
+struct RecordedHungUp {};
+using RecordedEvent = std::variant<RecordedKey, RecordedEmpties, RecordedTimer, RecordedLoad, RecordedSave, RecordedEnd,
+                                   RecordedFolderLock, RecordedHungUp>;
 
 struct Recording {
+    std::uint16_t version = kRecordingVersion;  // a version 1 game never read the lock through the tap
     std::uint32_t seed = 0;
     std::vector<RecordedEvent> events;
     bool finished = false;  // the last block was written: the program ended, not cut short

@@ -26,7 +26,7 @@ ViewerControl viewerControlOf(std::string_view k) {
     if (k == "+" || k == "=") return ViewerControl::Faster;
     if (k == "-") return ViewerControl::Slower;
     if (k == "e" || k == key::End) return ViewerControl::ToEnd;
-    if (k == "q" || k == "Q" || k == key::Esc || k == key::Close) return ViewerControl::Quit;
+    if (k == "q" || k == "Q" || k == key::Esc || k == key::Close || k == key::HangUp) return ViewerControl::Quit;
     if (k == "t") return ViewerControl::TakeOver;
     return ViewerControl::None;
 }

@@ -53,7 +53,14 @@ std::string Replayer::pollKey(bool asTyped) {
 }
 
 void Replayer::waitForKey() {
-    if (live_ != nullptr) live_->waitForKey();
+    if (live_ != nullptr) return live_->waitForKey();
+    // Only a wait of the recorded game's can have found the terminal hung up, and
+    // it was the first wait after the last event before it.
+    if (at_ < recording_.events.size() && emptiesGiven_ == 0 &&
+        std::holds_alternative<RecordedHungUp>(recording_.events[at_])) {
+        ++at_;
+        throw HungUp{};
+    }
 }
 
 void Replayer::sleepMs(int ms) {
@@ -103,6 +110,22 @@ void Replayer::loaded(int answer, std::string_view note, std::span<const std::by
 
 void Replayer::saved(int answer, std::string_view note) {
     if (live_ != nullptr) live_->saved(answer, note);
+}
+
+std::optional<bool> Replayer::replayedFolderBusy() {
+    if (live_ != nullptr) return live_->replayedFolderBusy();
+    // A version 1 game never asked through the tap: as it was replayed then, the folder is free.
+    if (recording_.version < 2) return false;
+    const RecordedEvent* e = due();
+    if (e == nullptr) return live_->replayedFolderBusy();
+    const auto* lock = std::get_if<RecordedFolderLock>(e);
+    if (lock == nullptr) diverged();
+    ++at_;
+    return lock->busy;
+}
+
+void Replayer::folderBusy(bool busy) {
+    if (live_ != nullptr) live_->folderBusy(busy);
 }
 
 void Replayer::gameStarted(std::string_view name) {

@@ -52,6 +52,8 @@ public:
     void loaded(int answer, std::string_view note, std::span<const std::byte> level,
                 std::span<const std::byte> player) override;
     void saved(int answer, std::string_view note) override;
+    std::optional<bool> replayedFolderBusy() override;
+    void folderBusy(bool busy) override;
     void gameStarted(std::string_view name) override;
 
 protected:

@@ -218,16 +218,25 @@ std::string TerminalBackend::pollKey() {
     return keys_.take();
 }
 
-void TerminalBackend::waitForKey() {
+void TerminalBackend::waitForKey() { waitUntil(-1); }
+
+bool TerminalBackend::waitForKeyFor(int ms) { return waitUntil(nowMs() + std::max(ms, 0)); }
+
+bool TerminalBackend::waitUntil(double deadlineMs) {
     for (;;) {
         answerSignals();
         if (hungUp_) {
             if (hangUpGiven_) throw TerminalHangUp{};
-            return;
+            return true;
         }
-        if (keys_.hasKey()) return;
-        int timeout = -1;
-        if (keys_.waiting()) timeout = std::max(1, static_cast<int>(escapeDeadlineMs_ - nowMs() + 1));
+        if (keys_.hasKey()) return true;
+        const double now = nowMs();
+        if (deadlineMs >= 0 && now >= deadlineMs) return false;
+        int timeout = deadlineMs >= 0 ? std::max(1, static_cast<int>(deadlineMs - now + 1)) : -1;
+        if (keys_.waiting()) {
+            const int escape = std::max(1, static_cast<int>(escapeDeadlineMs_ - now + 1));
+            timeout = timeout < 0 ? escape : std::min(timeout, escape);
+        }
         std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
         const int ready = ::poll(watched.data(), watched.size(), timeout);
         if (ready < 0 && errno != EINTR) hungUp_ = true;  // nothing left to wait on

@@ -26,7 +26,7 @@ struct TerminalError : std::runtime_error {
 
 // Thrown by a key wait after the hang-up key was taken and ignored: nobody is
 // left to press the key the game waits for.
-struct TerminalHangUp {};
+struct TerminalHangUp : HungUp {};
 
 class TerminalBackend : public Backend {
 public:
@@ -43,6 +43,7 @@ public:
     void setTitle(std::string_view title) override;
     std::string pollKey() override;
     void waitForKey() override;
+    bool waitForKeyFor(int ms) override;
     void sleepMs(int ms) override;
     double timerSeconds() override;
     // Never called: the screen services hand over the whole page (presentPage).
@@ -54,6 +55,8 @@ private:
     // Takes in what the terminal sent, without waiting; readable: poll said there is some.
     void readTerminal(bool readable);
     void answerSignals();
+    // Waits for a key, until deadlineMs when it is not negative; false when the moment came first.
+    bool waitUntil(double deadlineMs);
     // An ESC held long enough alone is Esc.
     void giveUpWaitingWhenDue();
     void resize();

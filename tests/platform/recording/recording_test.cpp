@@ -1,7 +1,10 @@
 // Recordings made of headless games replay to the same screens and records;
 // the file format refuses what it cannot trust, with one sentence.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,10 +50,12 @@ protected:
         GameTest::TearDown();
     }
 
-    // Plays the script from the seed, recorded into path.
-    Outcome playRecorded(std::uint32_t seed, std::string_view script, const std::string& path) {
+    // Plays the script from the seed, recorded into path (typed on the typist given, or a plain one).
+    Outcome playRecorded(std::uint32_t seed, std::string_view script, const std::string& path,
+                         HeadlessBackend* given = nullptr) {
         resetProgramState();
-        HeadlessBackend typist;
+        HeadlessBackend plain;
+        HeadlessBackend& typist = given != nullptr ? *given : plain;
         const KeyScript keysOf = parseKeyScript(script);
         EXPECT_EQ(keysOf.error, "");
         typist.pushKeys(keysOf.keys);
@@ -165,6 +170,144 @@ TEST_F(RecordingTest, AGameCutShortReplaysAsFarAsItWent) {
     expectSame(played, replayed("cut.grvrec"));
 }
 
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+// Another game holding the folder, as a second process would: a lock of its own on the lock file.
+class OtherGame {
+public:
+    OtherGame() : fd_(::open(kSaveLock, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~OtherGame() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OtherGame(const OtherGame&) = delete;
+    OtherGame& operator=(const OtherGame&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+// The lock's answer at start-up is the recording's, not the folder's: a game
+// refused beside another replays refused in a folder no one holds, and a game
+// that started replays beside a game that holds the folder. The replay never
+// touches the lock file.
+TEST_F(RecordingTest, StartUpsLockAnswerIsReplayedNotAskedAgain) {
+    for (const bool heldWhenPlayed : {true, false}) {
+        SCOPED_TRACE(heldWhenPlayed ? "refused beside another game" : "started alone");
+        const fs::path played = fs::current_path() / (heldWhenPlayed ? "refused" : "alone");
+        const fs::path replayedIn = fs::current_path() / (heldWhenPlayed ? "free" : "held");
+        fs::create_directories(played);
+        fs::create_directories(replayedIn);
+        const std::string file = (played / "game.grvrec").string();
+        fs::current_path(played);
+        Outcome first;
+        {
+            std::optional<OtherGame> other;
+            if (heldWhenPlayed) other.emplace();
+            ASSERT_TRUE(!other || other->held());
+            ::testing::internal::CaptureStderr();
+            first = playRecorded(41, std::string(kStart) + "Down Q", file);
+            ::testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(first.screen.find(kAnotherGameRunning) != std::string::npos, heldWhenPlayed);
+
+        fs::current_path(replayedIn);
+        std::optional<OtherGame> other;
+        if (!heldWhenPlayed) other.emplace();
+        ASSERT_TRUE(!other || other->held());
+        const auto before = namesIn(replayedIn);
+        ::testing::internal::CaptureStderr();
+        expectSame(first, replayed(file));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(namesIn(replayedIn), before) << "the replay touched the folder";
+        fs::current_path(played.parent_path());
+    }
+}
+
+// A back end whose line drops once its keys are typed, as the terminal's
+// does: the hang-up key, then every wait throws HungUp.
+class LineThatDrops : public HeadlessBackend {
+public:
+    void waitForKey() override {
+        if (pendingKeys() == 0) {
+            if (hungUp_) throw HungUp{};
+            hungUp_ = true;
+            pushKey(key::HangUp);
+        }
+        HeadlessBackend::waitForKey();
+    }
+
+private:
+    bool hungUp_ = false;
+};
+
+// The hang-up saves, in the command loop or on a screen of its own (the
+// inventory), and the recording replays to the same saved pair.
+TEST_F(RecordingTest, AHangUpReplaysToTheSameSavedPair) {
+    for (const char* where : {"", "i "}) {
+        SCOPED_TRACE(*where == 0 ? "in the command loop" : "in the inventory");
+        fs::remove(kLevelSaveFile);
+        fs::remove(kPlayerSaveFile);
+        LineThatDrops line;
+        const std::string script = std::string(kStart) + "Down Right " + where;
+        const std::string file = std::string(*where == 0 ? "loop" : "inventory") + ".grvrec";
+        const Outcome played = playRecorded(42, script, file, &line);
+        ASSERT_FALSE(played.savedLevel.empty()) << "the hang-up saved nothing";
+        const RecordingOrError read = readRecordingFile(file);
+        ASSERT_TRUE(read.recording) << read.error;
+        EXPECT_TRUE(read.recording->finished);
+        const bool thrown = std::ranges::any_of(
+            read.recording->events, [](const RecordedEvent& e) { return std::holds_alternative<RecordedHungUp>(e); });
+        EXPECT_EQ(thrown, *where != 0);
+        fs::remove(kLevelSaveFile);
+        fs::remove(kPlayerSaveFile);
+        expectSame(played, replayed(file));
+    }
+}
+
+// A recording made before the lock was recorded replays with the folder free,
+// and a game taken over from it records the answer the replay gave.
+TEST_F(RecordingTest, AVersionOneRecordingReplaysWithTheFolderFree) {
+    const Outcome played = playRecorded(43, std::string(kStart) + "Down Right Q", "new.grvrec");
+    RecordingOrError read = readRecordingFile("new.grvrec");
+    ASSERT_TRUE(read.recording);
+    auto& events = read.recording->events;
+    ASSERT_FALSE(events.empty());
+    ASSERT_TRUE(std::holds_alternative<RecordedFolderLock>(events.front()));
+    events.erase(events.begin());
+    read.recording->version = 1;
+
+    resetProgramState();
+    {
+        OtherGame other;  // not asked: the version 1 game found the folder free
+        Replayer replayer(*read.recording);
+        installInputTap(&replayer);
+        EXPECT_EQ(runGame(std::nullopt), 0);
+        installInputTap(nullptr);
+    }
+    EXPECT_EQ(screenText(), played.screen);
+
+    events.pop_back();  // a game taken over had not ended
+    Recorder taken("taken.grvrec", Recorder::Options{false, false});
+    taken.startWith(read.recording->seed, events);
+    taken.finish(0);
+    const RecordingOrError again = readRecordingFile("taken.grvrec");
+    ASSERT_TRUE(again.recording) << again.error;
+    ASSERT_FALSE(again.recording->events.empty());
+    const auto* lock = std::get_if<RecordedFolderLock>(&again.recording->events.front());
+    ASSERT_NE(lock, nullptr);
+    EXPECT_FALSE(lock->busy);
+    EXPECT_EQ(again.recording->events.size(), events.size() + 2) << "the lock, what was played, the end";
+}
+
 TEST_F(RecordingTest, AReplayOfAnotherGameIsToldApart) {
     playRecorded(35, std::string(kStart) + "Down W Q", "other.grvrec");
     RecordingOrError read = readRecordingFile("other.grvrec");
@@ -234,8 +377,10 @@ TEST_F(RecordingTest, AKilledGameLosesNothingOnceThePlayerStopped) {
 
 std::string shortRecording() {
     std::string events;
+    encodeEvent(RecordedFolderLock{true}, events);
     encodeEvent(RecordedKey{" ", 1, 12}, events);
     encodeEvent(RecordedKey{"\xFF\x8D", 0, 3}, events);
+    encodeEvent(RecordedHungUp{}, events);
     encodeEvent(RecordedSave{1, ""}, events);
     encodeEvent(RecordedEnd{0}, events);
     BlockWriter blocks;
@@ -267,12 +412,15 @@ TEST(RecordingFile, ReadsBackWhatWasWritten) {
     ASSERT_TRUE(read.recording) << read.error;
     EXPECT_EQ(read.recording->seed, 777u);
     EXPECT_TRUE(read.recording->finished);
-    ASSERT_EQ(read.recording->events.size(), 4u);
-    const auto& first = std::get<RecordedKey>(read.recording->events[0]);
+    EXPECT_EQ(read.recording->version, kRecordingVersion);
+    ASSERT_EQ(read.recording->events.size(), 6u);
+    EXPECT_TRUE(std::get<RecordedFolderLock>(read.recording->events[0]).busy);
+    const auto& first = std::get<RecordedKey>(read.recording->events[1]);
     EXPECT_EQ(first.key, " ");
     EXPECT_EQ(first.emptiesBefore, 1);
     EXPECT_EQ(first.hundredths, 12u);
-    EXPECT_EQ(std::get<RecordedKey>(read.recording->events[1]).key, "\xFF\x8D");
+    EXPECT_EQ(std::get<RecordedKey>(read.recording->events[2]).key, "\xFF\x8D");
+    EXPECT_TRUE(std::holds_alternative<RecordedHungUp>(read.recording->events[3]));
     EXPECT_EQ(read.recording->keyCount(), 2u);
 }
 
@@ -284,8 +432,11 @@ TEST(RecordingFile, RefusesEachDamageWithItsSentence) {
         std::string bytes;
         const char* sentence;
     };
-    std::string version2 = good;
-    version2[8] = 2;
+    std::string newer = good;
+    newer[8] = static_cast<char>(kRecordingVersion + 1);
+    // Version 1 had no token for the lock or a hang-up.
+    std::string version1 = good;
+    version1[8] = 1;
     std::string compression = good;
     compression[14] = 7;
     std::string kind = good;
@@ -319,6 +470,11 @@ TEST(RecordingFile, RefusesEachDamageWithItsSentence) {
         BlockWriter blocks;
         badEvent = BlockWriter::header(1) + blocks.block("\xFF", true);
     }
+    std::string lockAnswer;
+    {
+        BlockWriter blocks;
+        lockAnswer = BlockWriter::header(1) + blocks.block("\xC5\x02", true);
+    }
     std::string endless;
     {
         std::string events;
@@ -329,8 +485,10 @@ TEST(RecordingFile, RefusesEachDamageWithItsSentence) {
     const Case cases[] = {
         {"empty", "", "it is not a Gravemire recording."},
         {"foreign", "PK\x03\x04 a zip file, not a recording", "it is not a Gravemire recording."},
-        {"a future version", withHeaderCheck(version2),
-         "it was made by a newer Gravemire (recording version 2); this one reads version 1."},
+        {"a future version", withHeaderCheck(newer),
+         "it was made by a newer Gravemire (recording version 3); this one reads version 2."},
+        {"a version 1 file with a later event", withHeaderCheck(version1), "it is damaged: an event does not read."},
+        {"a lock answer that is no answer", lockAnswer, "it is damaged: an event does not read."},
         {"an unknown compression", withHeaderCheck(compression), "it is damaged: its header does not check out."},
         {"the seed, unchecked", seed, "it is damaged: its header does not check out."},
         {"the block's kind", kind, "it is damaged: a block does not check out."},

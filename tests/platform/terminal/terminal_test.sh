@@ -6,7 +6,7 @@
 #
 # GAME is gravemire, RUNNER gravemire-run, CHECK gravemire-terminal-check.
 # Cases: title_menu, new_character, walk_fight, inventory_map, death_picture,
-# too_small, modes, hangup, no_display. A screen case plays a key script in the terminal
+# too_small, modes, hangup, no_display, recording. A screen case plays a key script in the terminal
 # and with the runner and asks that every cell where the runner shows a
 # character shows the same character in the same colours in the terminal.
 
@@ -69,6 +69,8 @@ start_game() {
     STARTS=$((STARTS + 1))
     DIR="$WORK/game$STARTS"
     mkdir -p "$DIR"
+    # A saved pair to start beside, for a game that loads one.
+    if [[ -n ${FROM:-} ]]; then cp -- "$FROM/grvlvl.dat" "$FROM/grvply.dat" "$DIR/" || fail "no pair in $FROM"; fi
     cat >"$DIR/run.sh" <<SCRIPT
 stty -a >stty.before
 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER XDG_CONFIG_HOME='$DIR/config' COLORTERM=truecolor LC_ALL=C.UTF-8 '$GAME' $how --seed $seed 2>stderr.log
@@ -117,6 +119,41 @@ expect_runner_screen() {
     result=$("$CHECK" compare "$out/capture" "$out/screen" "$out/colors" "$out/drawn" 2>"$out/differences") ||
         fail "the $name differs from the runner's: $result; $(head -5 "$out/differences" | tr '\n' ';')"
     log "$name: $result"
+}
+
+# The one recording the game left in its folder.
+recording_of() {
+    local files=("$1"/recordings/*.grvrec)
+    [[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "$1/recordings holds ${#files[@]} recordings: ${files[*]}"
+    printf '%s\n' "${files[0]}"
+}
+
+# The runner replays the terminal game's recording to the page the pane showed
+# before the game ended (capture) and to the pair the game saved (in folder).
+expect_replay() {
+    local file=$1 capture=$2 name=$3 folder=$4 out="$WORK/replay-$3"
+    mkdir -p "$out/pair"
+    "$RUNNER" --replay "$file" --screen "$out/screen" --colors "$out/colors" --drawn "$out/drawn" \
+        --save-dir "$out/pair" 2>"$out/stderr" || fail "the $name does not replay: $(cat "$out/stderr")"
+    local result
+    result=$("$CHECK" compare "$capture" "$out/screen" "$out/colors" "$out/drawn" 2>"$out/differences") ||
+        fail "the $name's last page differs from the terminal's: $result; $(head -5 "$out/differences" | tr '\n' ';')"
+    for saved in grvlvl.dat grvply.dat; do
+        cmp -s "$folder/$saved" "$out/pair/$saved" || fail "the $name's replay saved another $saved"
+    done
+    log "$name replays to the terminal's last page and saved pair: $result"
+}
+
+# The recording of the game in DIR replays to the pair the game saved.
+replay_saves_pair() {
+    local name=$1 out="$WORK/replay-$1"
+    mkdir -p "$out"
+    "$RUNNER" --replay "$(recording_of "$DIR")" --screen "$out/screen" --save-dir "$out" 2>"$out/stderr" ||
+        fail "the recording of $name does not replay: $(cat "$out/stderr")"
+    for file in grvlvl.dat grvply.dat; do
+        cmp -s "$DIR/$file" "$out/$file" || fail "the recording of $name replays to another $file"
+    done
+    log "the recording of $name replays to the same pair"
 }
 
 # The game ends with this status, and gives the terminal back as it found it.
@@ -217,6 +254,7 @@ hangup)
         cmp -s "$DIR/$file" "$WORK/saved/$file" || fail "$file after the hang-up differs from what W writes"
     done
     log "the hang-up saved what W saves"
+    replay_saves_pair "the hang-up"
     (cd "$DIR" && "$RUNNER" --seed 1 --script "Space l" --screen loaded >/dev/null 2>&1)
     grep -q "Could not load" "$DIR/loaded" && fail "the saved game does not load"
     cmp -s <(grep -v "Game saved" "$DIR/loaded" | head -44) <(cd "$WORK/saved" && "$RUNNER" --seed 1 --script "Space l" 2>/dev/null | head -44) ||
@@ -232,6 +270,41 @@ hangup)
         cmp -s "$DIR/$file" "$WORK/saved/$file" || fail "$file after a hang-up in the inventory differs from what W writes"
     done
     log "a hang-up in the inventory saved what W saves"
+    replay_saves_pair "the hang-up in the inventory"
+    ;;
+recording)
+    # A game played in the terminal leaves a recording that replays to what
+    # the terminal showed last and to the pair it saved, as the runner plays
+    # the same keys; the games list names it. A game that loads that pair
+    # replays once the pair is gone.
+    script="$HERO Down Down Right Right PgDn s W"
+    start_game 20261220
+    first=$DIR
+    send_script "$script"
+    expect_runner_screen 20261220 "$script" "game before it ends"
+    send_script "Q"
+    expect_ended 0
+    file=$(recording_of "$first")
+    [[ $file == *_Ostrevane-Seeker.grvrec ]] || fail "the recording is named $file"
+    expect_replay "$file" "$WORK/runner-game before it ends/capture" "terminal game" "$first"
+    for saved in grvlvl.dat grvply.dat; do
+        cmp -s "$first/$saved" "$WORK/runner-game before it ends/$saved" || fail "the runner saved another $saved"
+    done
+    grep -qF "	quit	" "$first/grvgames.txt" && grep -qF "$(basename -- "$file")" "$first/grvgames.txt" ||
+        fail "the games list does not name the game: $(cat "$first/grvgames.txt" 2>/dev/null)"
+    log "the runner saved the same pair; the games list names the recording"
+
+    tm kill-session -t game
+    FROM=$first start_game 7
+    send_script "Space l Left Up s W"
+    tm capture-pane -p -e -N -t game >"$WORK/loaded" || fail "cannot capture the pane"
+    grep -q "Could not load" "$WORK/loaded" && fail "the saved game does not load"
+    send_script "Q"
+    expect_ended 0
+    mkdir -p "$WORK/kept"
+    mv -- "$DIR/grvlvl.dat" "$DIR/grvply.dat" "$WORK/kept/" || fail "the loaded game saved no pair"
+    rm -f -- "$DIR"/grvlvl.* "$DIR"/grvply.*
+    expect_replay "$(recording_of "$DIR")" "$WORK/loaded" "loaded game" "$WORK/kept"
     ;;
 no_display)
     # Without --terminal and with no display, the terminal is played in.

@@ -294,6 +294,22 @@ recording)
         fail "the games list does not name the game: $(cat "$first/grvgames.txt" 2>/dev/null)"
     log "the runner saved the same pair; the games list names the recording"
 
+    # The viewer in the terminal: run to the end, the last page stays until q.
+    tm kill-session -t game
+    HOW="--terminal --replay $file" start_game 1
+    send_script "e"
+    sleep 0.5
+    settle
+    tm capture-pane -p -e -N -t game >"$WORK/viewed" || fail "cannot capture the pane"
+    result=$("$CHECK" compare "$WORK/viewed" "$WORK/replay-terminal game/screen" "$WORK/replay-terminal game/colors" \
+        "$WORK/replay-terminal game/drawn" 2>"$WORK/viewed-differences") ||
+        fail "the replay in the terminal ends on another page: $result; $(head -5 "$WORK/viewed-differences" | tr '\n' ';')"
+    log "replayed in the terminal to the same last page: $result"
+    send_script "q"
+    expect_ended 0
+    [[ -z $(ls -A -- "$DIR" | grep -v -e '^run.sh$' -e '^stty\.' -e '^stderr.log$' -e '^status$' -e '^config$') ]] ||
+        fail "the replay wrote into its folder: $(ls -A -- "$DIR" | tr '\n' ' ')"
+
     tm kill-session -t game
     FROM=$first start_game 7
     send_script "Space l Left Up s W"

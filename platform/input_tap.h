@@ -2,10 +2,10 @@
 // Everything that enters the game from outside passes here: the keys it reads
 // (empty looks included), its waits and pauses, the timer, the seed chosen at
 // start-up, whether another game holds the save folder, a key wait that found
-// nobody left at the keys, and the save pair a load or save touches. With no tap installed each
-// call goes to the back end or the save files as before; a recorder writes it
-// all down, and a replay answers from a recording instead, so the rules never
-// know whether they are replayed.
+// nobody left at the keys, and the save pair a load or save touches. With no
+// tap installed each call goes to the back end or the save files as before; a
+// recorder writes it all down, and a replay answers from a recording instead,
+// so the rules never know whether they are replayed.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
 
     // In place of the back end's calls of the same names.
     virtual std::string pollKey(bool asTyped) = 0;
-    // A recorder tells the back end's HungUp in it; a replay throws it again.
+    // A recorder notes the HungUp a back end's wait throws; a replay throws it at the same wait.
     virtual void waitForKey() = 0;
     virtual void sleepMs(int ms) = 0;
     virtual double timerSeconds() = 0;

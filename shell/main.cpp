@@ -11,12 +11,9 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/terminal/terminal_backend.h"
 #include "shell/command_line.h"
-#include "shell/command_loop.h"
 #include "shell/games_list.h"
 #include "shell/icon.h"
 #include "shell/recorded_run.h"
-#include "shell/startup.h"
-#include "state/save_files.h"
 
 namespace {
 

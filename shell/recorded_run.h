@@ -1,7 +1,8 @@
 #pragma once
-// The game in the window as a player runs it: every game recorded into the
-// save folder's recordings/ and entered in the list of games played when it
-// ends; and a recording replayed in the window, which may be taken over.
+// The game in the window or the terminal as a player runs it: every game
+// recorded into the save folder's recordings/ and entered in the list of games
+// played when it ends; and a recording replayed on the same back ends, which
+// may be taken over.
 
 #include <cstdint>
 #include <optional>

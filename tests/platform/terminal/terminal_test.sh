@@ -144,7 +144,7 @@ expect_replay() {
     log "$name replays to the terminal's last page and saved pair: $result"
 }
 
-# The recording of the game in DIR replays to the pair the game saved.
+# The recording of the game in DIR replays to the pair the game saved, and the games list names it.
 replay_saves_pair() {
     local name=$1 out="$WORK/replay-$1"
     mkdir -p "$out"
@@ -153,7 +153,9 @@ replay_saves_pair() {
     for file in grvlvl.dat grvply.dat; do
         cmp -s "$DIR/$file" "$out/$file" || fail "the recording of $name replays to another $file"
     done
-    log "the recording of $name replays to the same pair"
+    grep -qF "$(basename -- "$(recording_of "$DIR")")" "$DIR/grvgames.txt" ||
+        fail "the games list does not name the recording of $name"
+    log "the recording of $name replays to the same pair; the games list names it"
 }
 
 # The game ends with this status, and gives the terminal back as it found it.

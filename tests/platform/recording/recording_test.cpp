@@ -286,13 +286,18 @@ TEST_F(RecordingTest, AVersionOneRecordingReplaysWithTheFolderFree) {
     read.recording->version = 1;
 
     resetProgramState();
+    const fs::path home = fs::current_path();
+    fs::create_directories("held");
+    fs::current_path("held");
     {
         OtherGame other;  // not asked: the version 1 game found the folder free
+        ASSERT_TRUE(other.held());
         Replayer replayer(*read.recording);
         installInputTap(&replayer);
         EXPECT_EQ(runGame(std::nullopt), 0);
         installInputTap(nullptr);
     }
+    fs::current_path(home);
     EXPECT_EQ(screenText(), played.screen);
 
     events.pop_back();  // a game taken over had not ended

@@ -4,8 +4,11 @@
 # xdotool (the walk of bench/real_window.sh: one direction and back), Wine's
 # server's CPU beside it, idle CPU on every screen a player rests on (title,
 # menu, game, inventory, full map, character sheet, help), time to the mapped
-# window, peak RSS, and the sizes of the executable and the zip. A benchmark to
-# read, not a test: it fails only when it cannot measure.
+# window, peak RSS, and the sizes of the executable and the zip. Beside the
+# game's peak RSS, that of a bare window of the same size under the same Wine
+# (bench/wine_window/bare_window.cpp), which is Wine's own cost of any window,
+# and the difference, which is the game's. A benchmark to read, not a test: it
+# fails only when it cannot measure.
 #
 #   bash bench/wine_window.sh [--runs N] [--moves N] [BUILD]
 #
@@ -32,7 +35,7 @@ done
 EXE=$(realpath -- "$BUILD/cross/gravemire.exe" 2>/dev/null)
 ZIP=$BUILD/gravemire-1.0-windows-x64.zip
 [[ -f $EXE && -f $ZIP ]] || { echo "no Windows build in $BUILD: bash tools/windows.sh first" >&2; exit 2; }
-for tool in wine wineboot wineserver Xvfb xdotool xwininfo xdpyinfo import compare; do
+for tool in wine wineboot wineserver Xvfb xdotool xwininfo xdpyinfo import compare x86_64-w64-mingw32-g++-win32; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run bash tools/setup-debian.sh" >&2; exit 2; }
 done
 readonly IDLE_SECONDS=3
@@ -86,6 +89,24 @@ settle() {
 }
 
 record() { echo "$SCALE $1 $2" >>"$WORK/figures"; }
+peak_rss_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+
+# The peak RSS of a bare window of the game's size at this scale, in kB, once it has settled.
+bare_window_kb() {
+    local tries=0 kb
+    (exec wine "$WORK/bare_window.exe" "$SCALE" >/dev/null 2>&1 </dev/null) &
+    GAME_PID=$!
+    until WIN=$(xdotool search --onlyvisible --pid "$GAME_PID" --name '^Gravemire 1\.0$' 2>/dev/null | head -n1) && [[ -n $WIN ]]; do
+        kill -0 "$GAME_PID" 2>/dev/null || die "the bare window ended before showing itself"
+        tries=$((tries + 1))
+        [[ $tries -le 6000 ]] || die "no bare window within 30 s"
+        sleep 0.005
+    done
+    sleep 2
+    kb=$(peak_rss_kb "$GAME_PID")
+    stop_game
+    echo "$kb"
+}
 
 measure() {
     SCALE=$1
@@ -138,10 +159,18 @@ measure() {
     record "idle sheet" "$(idle_percent)"
     send space question
     record "idle help" "$(idle_percent)"
-    record rss "$(awk '/^VmHWM:/ {printf "%.1f", $2 / 1024}' "/proc/$GAME_PID/status")"
+    local game_kb bare_kb
+    game_kb=$(peak_rss_kb "$GAME_PID")
     stop_game
+    bare_kb=$(bare_window_kb)
+    [[ $bare_kb =~ ^[0-9]+$ ]] || die "no peak RSS of the bare window"
+    record rss "$(awk -v k="$game_kb" 'BEGIN {printf "%.1f", k / 1024}')"
+    record "bare rss" "$(awk -v k="$bare_kb" 'BEGIN {printf "%.1f", k / 1024}')"
+    record "own rss" "$(awk -v k=$((game_kb - bare_kb)) 'BEGIN {printf "%.1f", k / 1024}')"
 }
 
+x86_64-w64-mingw32-g++-win32 -std=c++20 -Os -s -static -mwindows bench/wine_window/bare_window.cpp \
+    -o "$WORK/bare_window.exe" || die "cannot build the bare window"
 wineboot -i >/dev/null 2>&1 && wineserver -w || die "wineboot could not make a Wine prefix"
 for ((run = 1; run <= RUNS; ++run)); do
     echo "run $run of $RUNS" >&2
@@ -168,6 +197,8 @@ summary() {
                 figure("idle map"), figure("idle sheet"), figure("idle help")
             printf "  start to mapped window %s ms\n", figure("mapped")
             printf "  peak RSS               %s MB   (target at most 25)\n", figure("rss")
+            printf "    a bare window        %s MB   (Wine alone, a window of the same size)\n", figure("bare rss")
+            printf "    the game above it    %s MB\n", figure("own rss")
         }' "$WORK/figures"
 }
 

@@ -1,8 +1,6 @@
 // The Windows game: the Win32 back end under the game, the saves in %APPDATA%\Gravemire.
 
 #include <windows.h>
-// After windows.h, which it builds on.
-#include <shellapi.h>
 
 #include <exception>
 #include <optional>
@@ -27,12 +25,10 @@
 namespace {
 
 // The arguments after the program's name, as UTF-8.
-std::vector<std::string> arguments() {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+std::vector<std::string> arguments(int count, wchar_t** wide) {
     std::vector<std::string> args;
-    for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(utf8Text(wide[i]));
-    if (wide != nullptr) LocalFree(wide);
+    for (int i = 1; wide != nullptr && i < count; ++i)
+        if (wide[i] != nullptr) args.push_back(utf8Text(wide[i]));
     return args;
 }
 
@@ -43,8 +39,10 @@ int fail(const std::string& why) {
 
 }  // namespace
 
-int main() {
-    const std::vector<std::string> args = arguments();
+// The C runtime's UTF-16 arguments (linked with -municode): split by the rules
+// every Windows program's runtime follows, without loading the shell for it.
+int wmain(int argc, wchar_t** argv) {
+    const std::vector<std::string> args = arguments(argc, argv);
     const std::vector<std::string_view> views(args.begin(), args.end());
     const CommandLine line = parseCommandLine(views);
     std::ostringstream out, err;

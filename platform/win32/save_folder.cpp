@@ -11,6 +11,26 @@ namespace {
 
 constexpr wchar_t kFolderName[] = L"Gravemire";
 
+using KnownFolderCall = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+
+// The user's application data folder, "" when Windows names none. The shell
+// is loaded for this one call and let go again: kept, it and the libraries it
+// brings were 1.5 MB of the game's memory under Wine.
+std::wstring roamingAppData() {
+    const HMODULE shell = LoadLibraryW(L"shell32.dll");
+    if (shell == nullptr) return L"";
+    std::wstring path;
+    const auto known =
+        reinterpret_cast<KnownFolderCall>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")));
+    wchar_t* found = nullptr;
+    if (known != nullptr && SUCCEEDED(known(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &found)) &&
+        found != nullptr)
+        path = found;
+    CoTaskMemFree(found);
+    FreeLibrary(shell);
+    return path;
+}
+
 std::string systemText(DWORD error) {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -25,14 +45,12 @@ std::string systemText(DWORD error) {
 }  // namespace
 
 bool enterSaveFolder(std::string& problem) {
-    wchar_t* appData = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &appData))) {
-        CoTaskMemFree(appData);
+    const std::wstring appData = roamingAppData();
+    if (appData.empty()) {
         problem = "Windows names no application data folder (%APPDATA%) for this user";
         return false;
     }
-    const std::wstring folder = std::wstring(appData) + L"\\" + kFolderName;
-    CoTaskMemFree(appData);
+    const std::wstring folder = appData + L"\\" + kFolderName;
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         const DWORD error = GetLastError();
         problem = "cannot make the save folder " + utf8Text(folder) + ": " + systemText(error);

@@ -15,6 +15,8 @@ constexpr wchar_t kWindowClass[] = L"Gravemire";
 constexpr int kIconResource = 1;
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr int kDefaultDpi = 96;
+// The most window pixels one stretch draws: Wine stretches through a buffer of that size.
+constexpr int kBandBytes = 256 * 1024;
 
 // Where they exist (Windows 10 and later), the calls that know each monitor's DPI.
 using SetContextCall = BOOL(WINAPI*)(HANDLE);
@@ -103,33 +105,12 @@ int windowScale(int workWidth, int workHeight, int frameWidth, int frameHeight) 
 Win32Backend::Win32Backend(const Win32Icon& icon) : instance_(GetModuleHandleW(nullptr)) {
     QueryPerformanceFrequency(&frequency_);
     becomeDpiAware();
-
-    BITMAPINFO page{};
-    page.bmiHeader.biSize = sizeof page.bmiHeader;
-    page.bmiHeader.biWidth = kPageWidth;
-    page.bmiHeader.biHeight = -kPageHeight;  // top row first, as the page is
-    page.bmiHeader.biPlanes = 1;
-    page.bmiHeader.biBitCount = 32;
-    page.bmiHeader.biCompression = BI_RGB;
-    pageDc_ = CreateCompatibleDC(nullptr);
-    if (pageDc_ == nullptr) fail("cannot draw the game's page");
-    void* bits = nullptr;
-    pageBitmap_ = CreateDIBSection(pageDc_, &page, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (pageBitmap_ == nullptr) fail("cannot draw the game's page");
-    pagePixels_ = static_cast<std::uint32_t*>(bits);
-    std::fill_n(pagePixels_, kPageWidth * kPageHeight, 0u);
-    previousBitmap_ = SelectObject(pageDc_, pageBitmap_);
     openWindow(icon);
 }
 
 Win32Backend::~Win32Backend() {
     if (window_ != nullptr) DestroyWindow(window_);
     UnregisterClassW(kWindowClass, instance_);
-    if (pageDc_ != nullptr) {
-        SelectObject(pageDc_, previousBitmap_);
-        DeleteDC(pageDc_);
-    }
-    if (pageBitmap_ != nullptr) DeleteObject(pageBitmap_);
     if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
     if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
 }
@@ -316,37 +297,49 @@ RECT Win32Backend::pagePlacement() const {
 }
 
 void Win32Backend::showRegions(HDC target, std::span<const PageRegion> regions) {
+    if (shown_ == nullptr) return;
     const RECT placed = pagePlacement();
     const int w = placed.right - placed.left, h = placed.bottom - placed.top;
     if (w <= 0 || h <= 0) return;  // minimised
     // Nearest pixel: each page pixel a sharp square of window pixels.
     SetStretchBltMode(target, COLORONCOLOR);
     if (w < kPageWidth) {
-        StretchBlt(target, placed.left, placed.top, w, h, pageDc_, 0, 0, kPageWidth, kPageHeight, SRCCOPY);
+        showBand(target, {0, 0, kPageWidth, kPageHeight}, placed);
         return;
     }
     const int scale = w / kPageWidth;
-    // StretchBlt from the DIB section's device context, not StretchDIBits: a box
-    // out of a top-down DIB then comes from its own rows on every system.
     for (const PageRegion& r : regions) {
-        const int x = placed.left + r.x * scale, y = placed.top + r.y * scale;
-        if (scale == 1) {
-            BitBlt(target, x, y, r.width, r.height, pageDc_, r.x, r.y, SRCCOPY);
-        } else {
-            StretchBlt(target, x, y, r.width * scale, r.height * scale, pageDc_, r.x, r.y, r.width, r.height, SRCCOPY);
+        const int x = std::clamp(r.x, 0, kPageWidth), y = std::clamp(r.y, 0, kPageHeight);
+        const int width = std::clamp(r.width, 0, kPageWidth - x), height = std::clamp(r.height, 0, kPageHeight - y);
+        if (width == 0) continue;
+        // In bands: Wine keeps the biggest stretch buffer it has had, and the
+        // whole window at scale 2 would take 4.7 MB.
+        const int rows = std::max(1, kBandBytes / (width * scale * scale * static_cast<int>(sizeof(std::uint32_t))));
+        for (int top = y; top < y + height; top += rows) {
+            const int band = std::min(rows, y + height - top);
+            const int left = placed.left + x * scale, down = placed.top + top * scale;
+            showBand(target, {x, top, width, band}, {left, down, left + width * scale, down + band * scale});
         }
     }
 }
 
+void Win32Backend::showBand(HDC target, const PageRegion& band, const RECT& onto) {
+    // The band's rows alone, as a whole top-down bitmap: a part of a taller
+    // top-down one would have its rows counted from the bottom under Wine.
+    BITMAPINFO rows{};
+    rows.bmiHeader.biSize = sizeof rows.bmiHeader;
+    rows.bmiHeader.biWidth = kPageWidth;
+    rows.bmiHeader.biHeight = -band.height;
+    rows.bmiHeader.biPlanes = 1;
+    rows.bmiHeader.biBitCount = 32;  // the page's 0xRRGGBB words are the bitmap's pixels as they are
+    rows.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(target, onto.left, onto.top, onto.right - onto.left, onto.bottom - onto.top, band.x, 0, band.width,
+                  band.height, shown_->data() + static_cast<std::size_t>(band.y) * kPageWidth, &rows, DIB_RGB_COLORS,
+                  SRCCOPY);
+}
+
 void Win32Backend::present(const PagePixels& shown, std::span<const PageRegion> changed) {
-    for (const PageRegion& r : changed) {
-        const int x = std::clamp(r.x, 0, kPageWidth), y = std::clamp(r.y, 0, kPageHeight);
-        const int w = std::clamp(r.width, 0, kPageWidth - x), h = std::clamp(r.height, 0, kPageHeight - y);
-        for (int row = y; row < y + h; ++row) {
-            const std::size_t at = static_cast<std::size_t>(row) * kPageWidth + static_cast<std::size_t>(x);
-            std::memcpy(pagePixels_ + at, shown.data() + at, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
-        }
-    }
+    shown_ = &shown;
     if (windowDc_ == nullptr) windowDc_ = GetDC(window_);
     if (windowDc_ == nullptr) return;
     showRegions(windowDc_, changed);
@@ -366,6 +359,7 @@ void Win32Backend::paint() {
     RECT client{};
     GetClientRect(window_, &client);
     const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    if (shown_ == nullptr) FillRect(target, &placed, black);  // no page yet: black, as the game's first screen starts
     const RECT bars[] = {{0, 0, client.right, placed.top},
                          {0, placed.bottom, client.right, client.bottom},
                          {0, placed.top, placed.left, placed.bottom},

@@ -1,8 +1,8 @@
 #pragma once
 // The Windows back end: a window that shows the visible page scaled by whole
-// multiples, nearest pixel, from a DIB section of the page, of which only the
-// changed boxes are stretched onto the window; and the keyboard as the game's
-// key texts. Waits block in MsgWaitForMultipleObjects.
+// multiples, nearest pixel, of which only the changed boxes are stretched onto
+// the window straight from the page the game hands over; and the keyboard as
+// the game's key texts. Waits block in MsgWaitForMultipleObjects.
 
 #include <windows.h>
 
@@ -55,8 +55,10 @@ private:
     void queueKeys(const std::string& keys);
     // Where the page lies in the client area now.
     RECT pagePlacement() const;
-    // Stretches these boxes of the DIB section onto the window.
+    // Stretches these boxes of the page last presented onto the window.
     void showRegions(HDC target, std::span<const PageRegion> regions);
+    // Stretches one box of that page onto this rectangle of the window.
+    void showBand(HDC target, const PageRegion& band, const RECT& onto);
     void paint();
     void toggleFullscreen();
     // The window's size for a client area of this size at the window's DPI.
@@ -67,12 +69,9 @@ private:
     HDC windowDc_ = nullptr;  // the window's own (CS_OWNDC), valid as long as the window
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    // The page as shown, in the window system's own memory: top-down 32-bit
-    // pixels, which are the page's 0xRRGGBB words as they are.
-    HDC pageDc_ = nullptr;
-    HBITMAP pageBitmap_ = nullptr;
-    HGDIOBJ previousBitmap_ = nullptr;
-    std::uint32_t* pagePixels_ = nullptr;
+    // The page as shown, which the game keeps unchanged until the next present:
+    // no copy of it here (one more page of memory), null before the first present.
+    const PagePixels* shown_ = nullptr;
 
     std::deque<std::string> keys_;
     Win32TypedText typed_;

@@ -38,6 +38,9 @@ exe="$OUT/cross/gravemire.exe"
 headers=$(x86_64-w64-mingw32-objdump -p "$exe") || fail "gravemire.exe is no Windows executable"
 grep -q 'PE32+' <<<"$headers" || fail "gravemire.exe is no 64-bit Windows executable"
 grep -qE 'Subsystem.*\(Windows GUI\)' <<<"$headers" || fail "gravemire.exe is no windowed program"
+# The shell is loaded only for the one call that names the save folder: imported,
+# it stays with the libraries it brings, 1.5 MB of the game's memory under Wine.
+! grep -qiE 'DLL Name: shell32\.dll' <<<"$headers" || fail "gravemire.exe imports shell32.dll"
 # The icon (types 3 and 14), the version (16) and the manifest (24) are resources of the executable.
 types=$(sed -n '/Type Table/,$p' <<<"$headers" | sed -n 's/^[0-9a-f]\{3\}   Entry: ID: 0x0*\([0-9a-f]*\),.*/\1/p' |
     LC_ALL=C sort | tr '\n' ' ')

@@ -41,8 +41,11 @@ std::string helpText(SaveFolderHelp where) {
            "              one; without it the seed comes from the clock\n" +
            (terminal ? "  --terminal  play in this terminal (at least 80x60) instead of a window; with\n"
                        "              no display to open a window on, a terminal is used anyway\n" : "") +
-           "  --replay FILE  play the recording FILE (.grvrec) in the window; every\n"
-           "              game is recorded in recordings/ beside the saved game\n"
+           (terminal ? "  --replay FILE  play the recording FILE (.grvrec) in the window, or in this\n"
+                       "              terminal with --terminal; every game is recorded in recordings/\n"
+                       "              beside the saved game\n"
+                     : "  --replay FILE  play the recording FILE (.grvrec) in the window; every\n"
+                       "              game is recorded in recordings/ beside the saved game\n") +
            "  --games     print the games played here, newest first, and end\n"
            "  -h, --help  print this help and end\n"
            "  --version   print the version and end\n";

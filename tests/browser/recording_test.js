@@ -6,7 +6,7 @@
 // its one sentence where the game would be.
 //
 //   node recording_test.js SITE RUNNER CASE...
-//   CASE: played_in_page desktop_in_page bad_links
+//   CASE: played_in_page desktop_in_page take_over bad_links
 "use strict";
 
 const assert = require("assert");
@@ -164,6 +164,38 @@ const tests = {
     await replayToTheEnd(page, "the dropped file");
     assertSamePicture(await h.canvasPixels(page), expected.picture, "the dropped file's last page");
     assert.deepStrictEqual(await recordingsInPage(page), [], "a replay writes no recording");
+    assert.deepStrictEqual(errors, [], "errors in the page");
+  },
+
+  // A recording cut short stops at its end, where t takes over: the game plays
+  // on live, records itself from the start, and replays as the whole game.
+  async take_over(browser, url) {
+    const dir = h.scratch();
+    const [head, tail] = kPlay.split(" W ");
+    const record = path.join(dir, "cut.grvrec");
+    runnerGame(dir, kSeed, head, record);
+    const expected = runnerGame(dir, kSeed, kPlay);
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", e => errors.push(String(e)));
+    await page.goto(`${url}#replay=${base64url(fs.readFileSync(record))}`);
+    await h.until(page, () => document.getElementById("replay-state").textContent.includes("at the end of the recording"),
+                  "the end of the recording");
+    await page.keyboard.press("t");
+    await h.until(page, () => document.getElementById("replay-state").hidden && Module.gravemire.inProgress,
+                  "the game taken over");
+    await h.typeKeys(page, h.parseKeys(`W ${tail}`));
+    await h.until(page, h.hasEnded, "the ended line");
+    assert.strictEqual(await page.evaluate(() => document.getElementById("ended-line").textContent),
+                       "The game has ended.");
+    const names = await recordingsInPage(page);
+    assert.strictEqual(names.length, 1, `one recording: ${names}`);
+    const file = path.join(dir, names[0]);
+    fs.writeFileSync(file, Buffer.from(await page.evaluate(name => Array.from(FS.readFile(`/gravemire/recordings/${name}`)),
+                                                           names[0])));
+    const replayed = replayedOnDesktop(file);
+    assert.strictEqual(replayed.screen, expected.screen, "the whole game's last page");
+    assert.deepStrictEqual(replayed.pair, expected.pair(), "the whole game's saved pair");
     assert.deepStrictEqual(errors, [], "errors in the page");
   },
 

@@ -269,7 +269,7 @@ EndedLine replayInPage(WebBackend& web, PageRecording given) {
                     {},
                     capitalized(given.name) + " does not fit this game: it was made by another version, or is damaged.",
                     {}};
-            return {"The replay has ended.", {}, {}, {}};
+            return {"The replay has ended.", {}, {}, {}, true};
         } catch (...) {
             if (live) live->writePending();
             throw;
@@ -277,7 +277,7 @@ EndedLine replayInPage(WebBackend& web, PageRecording given) {
         if (ended && !live) viewer.holdAtEnd();
     }
     if (live) return {"The game has ended.", endRecording(*live, code), {}, {}};
-    return {"The replay has ended.", {}, {}, {}};
+    return {"The replay has ended.", {}, {}, {}, true};
 }
 
 }  // namespace

@@ -126,10 +126,10 @@ Module.gravemireReplays = (() => {
     }
   }
 
-  // path: the recording of the save folder the line offers, or "" for the one last given.
-  function showEnded(headline, path, sentence) {
+  // path: the recording of the save folder the line offers; replayed: the one last given is.
+  function showEnded(headline, path, sentence, replayed) {
     $("ended-line").textContent = headline;
-    offered = path ? {bytes: fileOf(path), fileName: path.replace(/^.*\//, "")} : given;
+    offered = path ? {bytes: fileOf(path), fileName: path.replace(/^.*\//, "")} : replayed ? given : null;
     if (offered && !offered.bytes) offered = null;
     for (const id of ["watch", "download", "share"]) $(id).hidden = !offered;
     $("share-link").hidden = true;

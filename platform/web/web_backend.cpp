@@ -221,14 +221,14 @@ EM_JS(void, setInProgress, (int inProgress), { Module.gravemire.inProgress = inP
 // its repeats would press the button at once: only a pointer, or a key pressed
 // after the line is shown, starts the next game. 1 when the page asked for a
 // replay instead (Watch again, a Watch link, a dropped file).
-EM_ASYNC_JS(int, showEndedAndWait, (const char* headline, const char* path, const char* sentence), {
+EM_ASYNC_JS(int, showEndedAndWait, (const char* headline, const char* path, const char* sentence, int replayed), {
     const ended = document.getElementById('ended');
     const again = document.getElementById('again');
     // A question of the touch controls' is moot once the game is over.
     const ask = document.getElementById('ask');
     if (ask) ask.hidden = true;
     const replays = Module.gravemireReplays;
-    replays.showEnded(UTF8ToString(headline), UTF8ToString(path), UTF8ToString(sentence));
+    replays.showEnded(UTF8ToString(headline), UTF8ToString(path), UTF8ToString(sentence), replayed !== 0);
     ended.hidden = false;
     again.focus();
     const shownAt = performance.now();
@@ -404,7 +404,8 @@ bool WebBackend::waitForRestart(const EndedLine& line) {
     keys_.clear();
     clearListedGames();
     for (const auto& [text, file] : line.games) listGame(text.c_str(), file.c_str());
-    const bool replay = showEndedAndWait(line.headline.c_str(), line.recordingPath.c_str(), line.sentence.c_str()) == 1;
+    const bool replay = showEndedAndWait(line.headline.c_str(), line.recordingPath.c_str(), line.sentence.c_str(),
+                                         line.replayed ? 1 : 0) == 1;
     keysAreTheGames_ = true;
     setKeysAreTheGames(1);
     return replay;

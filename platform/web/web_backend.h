@@ -33,13 +33,14 @@ struct PageRecording {
 };
 
 // The ended line: what it says, the recording it offers (a file of the save
-// folder, or empty for the one last given by the page), a sentence shown where
+// folder; or, after a replay, the one the page gave), a sentence shown where
 // the game was, and the games of the list it shows (text, recording file).
 struct EndedLine {
     std::string headline;
     std::string recordingPath;
     std::string sentence;
     std::vector<std::pair<std::string, std::string>> games;
+    bool replayed = false;
 };
 
 class WebBackend : public Backend {

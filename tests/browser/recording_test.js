@@ -146,24 +146,28 @@ const tests = {
     const record = path.join(dir, "desktop.grvrec");
     const expected = runnerGame(dir, kSeed, kPlay, record);
     const bytes = fs.readFileSync(record);
-    const page = await browser.newPage();
-    const errors = [];
-    page.on("pageerror", e => errors.push(String(e)));
-    await page.goto(`${url}#replay=${base64url(bytes)}`);
-    await replayToTheEnd(page, "the link");
-    assertSamePicture(await h.canvasPixels(page), expected.picture, "the link's last page");
 
-    // Dropped on the page, at the end of that replay.
+    // Dropped on the title screen, where nothing is lost.
+    let page = await browser.newPage();
+    let errors = await h.openGame(page, url, kSeed);
     await page.evaluate(text => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([Uint8Array.from(atob(text), c => c.charCodeAt(0))], "desktop.grvrec"));
       document.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
     }, bytes.toString("base64"));
-    await h.until(page, () => document.getElementById("replay-state").textContent.includes("key 0 of"),
-                  "the dropped file's replay from its start");
     await replayToTheEnd(page, "the dropped file");
     assertSamePicture(await h.canvasPixels(page), expected.picture, "the dropped file's last page");
-    assert.deepStrictEqual(await recordingsInPage(page), [], "a replay writes no recording");
+    assert.deepStrictEqual(await recordingsInPage(page), [], "neither the title left nor the replay writes a recording");
+    assert.deepStrictEqual(errors, [], "errors in the page");
+    await page.close();
+
+    // Opened as a link.
+    page = await browser.newPage();
+    errors = [];
+    page.on("pageerror", e => errors.push(String(e)));
+    await page.goto(`${url}#replay=${base64url(bytes)}`);
+    await replayToTheEnd(page, "the link");
+    assertSamePicture(await h.canvasPixels(page), expected.picture, "the link's last page");
     assert.deepStrictEqual(errors, [], "errors in the page");
   },
 

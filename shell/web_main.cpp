@@ -270,6 +270,10 @@ EndedLine replayInPage(WebBackend& web, PageRecording given) {
                     capitalized(given.name) + " does not fit this game: it was made by another version, or is damaged.",
                     {}};
             return {"The replay has ended.", {}, {}, {}, true};
+        } catch (const PageAsksForReplay&) {
+            // Taken over at the title or the menu: no game to keep.
+            if (live) std::remove(live->path().c_str());
+            throw;
         } catch (...) {
             if (live) live->writePending();
             throw;

@@ -313,11 +313,11 @@ std::string WebBackend::pollKey() {
 void WebBackend::waitForKey() {
     // The page's key editor wakes the game too, to have its map read at once.
     for (takePageKeys(); keys_.empty(); takePageKeys()) {
+        giveWayToReplay();
         nextKeyEvent(-1, sameWait_ ? 1 : 0);
         sameWait_ = false;
         lastYield_ = emscripten_get_now();
         usePageKeyMapIfChanged();
-        giveWayToReplay();
     }
     sameWait_ = false;
 }
@@ -350,6 +350,7 @@ void WebBackend::sleepMs(int ms) {
 bool WebBackend::waitForKeyFor(int ms) {
     takePageKeys();
     if (keys_.empty()) {
+        giveWayToReplay();
         nextKeyEvent(ms > 0 ? ms : 0, sameWait_ ? 1 : 0);
         lastYield_ = emscripten_get_now();
         usePageKeyMapIfChanged();

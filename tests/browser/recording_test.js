@@ -49,16 +49,12 @@ function replayedOnDesktop(file) {
 
 const recordingsInPage = page => page.evaluate(() => {
   try {
-    return FS.readdir("/gravemire/recordings").filter(name => name.endsWith(".grvrec"));
+    // The games' recordings, named after their characters; not one of a title still shown.
+    return FS.readdir("/gravemire/recordings").filter(name => /^[^_]*_[^_]*_.*\.grvrec$/.test(name)).sort();
   } catch (e) {
     return [];
   }
 });
-
-const stateLine = () => {
-  const bar = document.getElementById("replay-state");
-  return bar.hidden ? "" : bar.querySelector("span").textContent;
-};
 
 // Waits for the replay, runs it to the end and comes back once the replayed game is over.
 async function replayToTheEnd(page, what) {
@@ -89,9 +85,11 @@ const tests = {
     const expected = runnerGame(dir, kSeed, kPlay);
     let page = await browser.newPage();
     const errors = await h.openGame(page, url, kSeed);
+    // Cases run in one browser share its storage: what an earlier one kept is left out.
+    const before = await recordingsInPage(page);
     await h.typeKeys(page, h.parseKeys(kPlay));
     await h.until(page, h.hasEnded, "the ended line");
-    const names = await recordingsInPage(page);
+    const names = (await recordingsInPage(page)).filter(name => !before.includes(name));
     assert.strictEqual(names.length, 1, `one recording: ${names}`);
     assert.match(names[0], /^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_Hero\.grvrec$/);
     const bytes = Buffer.from(await page.evaluate(name => Array.from(FS.readFile(`/gravemire/recordings/${name}`)),
@@ -107,7 +105,7 @@ const tests = {
 
     // The list of games, and Download's bytes.
     const listed = await page.evaluate(() => Array.from(document.querySelectorAll("#games li"), li => li.textContent));
-    assert.strictEqual(listed.length, 1);
+    assert.strictEqual(listed.length, Math.min(before.length + 1, 10));
     assert.match(listed[0], /Hero, level 1, \d+ experience, quit, 16 keysWatch$/);
     const downloads = fs.mkdtempSync(path.join(dir, "downloads-"));
     const session = await page.target().createCDPSession();
@@ -129,13 +127,14 @@ const tests = {
     assertSamePicture(await h.canvasPixels(page), expected.picture, "the shared link's last page");
     // The replay wrote nothing: the one recording, kept in IndexedDB, and the
     // page loaded it back with the list of games.
-    assert.deepStrictEqual(await recordingsInPage(page), names);
+    assert.deepStrictEqual(await recordingsInPage(page), [...before, ...names].sort());
     await page.keyboard.press("q");
     await h.until(page, h.hasEnded, "the ended line after the replay");
     assert.strictEqual(await page.evaluate(() => document.getElementById("ended-line").textContent),
                        "The replay has ended.");
-    assert.strictEqual(await page.evaluate(() => document.querySelectorAll("#games .watch-game").length), 1);
-    // Watch from the list plays it again.
+    assert.strictEqual(await page.evaluate(() => document.querySelectorAll("#games .watch-game").length),
+                       Math.min(before.length + 1, 10));
+    // Watch from the list (the newest first) plays it again.
     await page.click("#games .watch-game");
     await replayToTheEnd(page, "Watch");
     assertSamePicture(await h.canvasPixels(page), expected.picture, "Watch's last page");
@@ -150,6 +149,7 @@ const tests = {
     // Dropped on the title screen, where nothing is lost.
     let page = await browser.newPage();
     let errors = await h.openGame(page, url, kSeed);
+    const before = await recordingsInPage(page);
     await page.evaluate(text => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([Uint8Array.from(atob(text), c => c.charCodeAt(0))], "desktop.grvrec"));
@@ -157,7 +157,7 @@ const tests = {
     }, bytes.toString("base64"));
     await replayToTheEnd(page, "the dropped file");
     assertSamePicture(await h.canvasPixels(page), expected.picture, "the dropped file's last page");
-    assert.deepStrictEqual(await recordingsInPage(page), [], "neither the title left nor the replay writes a recording");
+    assert.deepStrictEqual(await recordingsInPage(page), before, "neither the title left nor the replay writes a recording");
     assert.deepStrictEqual(errors, [], "errors in the page");
     await page.close();
 
@@ -185,6 +185,7 @@ const tests = {
     await page.goto(`${url}#replay=${base64url(fs.readFileSync(record))}`);
     await h.until(page, () => document.getElementById("replay-state").textContent.includes("at the end of the recording"),
                   "the end of the recording");
+    const before = await recordingsInPage(page);
     await page.keyboard.press("t");
     await h.until(page, () => document.getElementById("replay-state").hidden && Module.gravemire.inProgress,
                   "the game taken over");
@@ -192,7 +193,7 @@ const tests = {
     await h.until(page, h.hasEnded, "the ended line");
     assert.strictEqual(await page.evaluate(() => document.getElementById("ended-line").textContent),
                        "The game has ended.");
-    const names = await recordingsInPage(page);
+    const names = (await recordingsInPage(page)).filter(name => !before.includes(name));
     assert.strictEqual(names.length, 1, `one recording: ${names}`);
     const file = path.join(dir, names[0]);
     fs.writeFileSync(file, Buffer.from(await page.evaluate(name => Array.from(FS.readFile(`/gravemire/recordings/${name}`)),
@@ -225,6 +226,7 @@ const tests = {
     const page = await browser.newPage();
     const errors = [];
     page.on("pageerror", e => errors.push(String(e)));
+    let before = null;
     for (const [name, fragment, sentence] of kCases) {
       // After the first, only the fragment changes: the page takes the new link without loading again.
       await page.goto(`${url}#replay=${fragment}`);
@@ -235,8 +237,9 @@ const tests = {
         assert.fail(`${name}: "${shown}" instead of "${sentence}"`);
       }
       assert.ok(await page.evaluate(h.hasEnded), `${name}: the ended line offers a game`);
+      if (before === null) before = await recordingsInPage(page);
     }
-    assert.deepStrictEqual(await recordingsInPage(page), [], "nothing written");
+    assert.deepStrictEqual(await recordingsInPage(page), before, "nothing written");
     assert.deepStrictEqual(errors, [], "errors in the page");
     // Play again plays a game where the sentence was.
     await page.click("#again");

@@ -63,6 +63,10 @@ record quit 11 "$start Down Right s Q"
 record cut 12 "$start Down Down Left"
 record saved 13 "$start Down W Q"
 record loaded 14 "Space l Left R Q"
+# The deflate data of one as it is (mode 6: a last block around it), for the reader's inflater.
+perl -e 'local $/; open(my $in, "<:raw", $ARGV[0]) or die; my $d = substr(<$in>, 1); my ($at, $out) = (20, "");
+  while ($at < length $d) { my $n = unpack("V", substr($d, $at + 1, 4)); $out .= substr($d, $at + 5, $n); $at += 9 + $n }
+  open(my $o, ">:raw", $ARGV[1]) or die; print $o "\x06", $out' "$recordings/quit" "$recordings/deflate"
 work="$scratch/recording-work"
 mkdir -p "$work"
 log=build-fuzz/fuzz-recording.log

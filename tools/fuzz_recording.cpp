@@ -1,7 +1,8 @@
 // A libFuzzer target over the recording reader and the replay. An input is a
-// mode byte and then, for an even mode, a .grvrec file as it is; for an odd
-// one, the events of a recording, made into a file whose checks hold, so that
-// the fuzzer reaches the events and the replay past the checksums. Every input
+// mode byte and then, for an even mode, a .grvrec file as it is (or, with bit 2
+// set, deflate data put in a block whose checks hold, for the inflater); for an
+// odd one, the events of a recording, made into a file whose checks hold, so
+// that the fuzzer reaches the events and the replay past the checksums. Every input
 // must be refused with a sentence, or replay through the real game on the
 // headless back end until the game ends, the recording runs out, or the game
 // asks for what the recording does not hold next.
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[0] & 1) != 0) {
         BlockWriter blocks;
         file = BlockWriter::header(11) + blocks.block(rest, (data[0] & 2) != 0);
+    } else if ((data[0] & 4) != 0) {
+        // Deflate data as it is, in a block whose checks hold: the reader's own inflater is reached.
+        file = BlockWriter::header(11) + recordingBlock(rest, (data[0] & 2) != 0);
     }
     RecordingOrError read = parseRecording(file, "it");
     if (!read.recording) {

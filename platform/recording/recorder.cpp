@@ -87,6 +87,7 @@ void Recorder::writeBlock(bool last) {
     pending_.clear();
     lastBlock_ = backend().timerSeconds();
     finished_ = last;
+    if (file_ != nullptr && afterBlock_) afterBlock_(path_);
 }
 
 std::string Recorder::pollKey(bool asTyped) {

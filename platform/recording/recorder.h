@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     // A game taken over from a replay: the recording starts with what the
     // replay had played, so that it replays from the start.
     void startWith(std::uint32_t seed, const std::vector<RecordedEvent>& events);
+    // Called with the file's path after each block written (the browser keeps
+    // a copy of the file in its storage).
+    void setAfterBlock(std::function<void(const std::string&)> afterBlock) { afterBlock_ = std::move(afterBlock); }
     // Writes what was recorded since the last block, as a block that is not the last.
     void writePending();
     // Writes the last block; nothing is recorded after it.
@@ -75,6 +79,7 @@ private:
 
     std::string path_;
     Options options_;
+    std::function<void(const std::string&)> afterBlock_;
     std::string error_;
     std::FILE* file_ = nullptr;
     BlockWriter blocks_;

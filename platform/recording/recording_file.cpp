@@ -1,7 +1,5 @@
 #include "platform/recording/recording_file.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/recording/raw_inflate.h"
 #include "platform/screen.h"
 
 namespace {
@@ -69,11 +68,6 @@ void putText(std::string& out, std::string_view text) {
 void putBytes(std::string& out, const std::vector<std::byte>& bytes) {
     putVarint(out, bytes.size());
     out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::uint32_t crcOf(std::string_view bytes) {
-    return static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 std::uint32_t u32At(std::string_view b, std::size_t at) {
@@ -201,43 +195,6 @@ private:
     std::size_t at_ = 0;
 };
 
-// Inflates the blocks one after another as one stream.
-class Inflater {
-public:
-    Inflater() { ok_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
-    ~Inflater() {
-        if (ok_) inflateEnd(&z_);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    // False when the bytes are not deflate data or inflate beyond the limit.
-    bool add(std::string_view in, std::string& out, bool last) {
-        if (!ok_) return false;
-        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-        z_.avail_in = static_cast<uInt>(in.size());
-        std::array<char, 1 << 16> buffer{};
-        for (;;) {
-            z_.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            z_.avail_out = static_cast<uInt>(buffer.size());
-            const int r = inflate(&z_, Z_NO_FLUSH);
-            out.append(buffer.data(), buffer.size() - z_.avail_out);
-            if (out.size() > kLargestEvents) return false;
-            if (r == Z_STREAM_END) {
-                ended_ = true;
-                return last && z_.avail_in == 0;
-            }
-            if (r == Z_BUF_ERROR || (r == Z_OK && z_.avail_in == 0 && z_.avail_out != 0)) return !last;
-            if (r != Z_OK) return false;
-        }
-    }
-
-private:
-    z_stream z_{};
-    bool ok_ = false;
-    bool ended_ = false;
-};
-
 }  // namespace
 
 std::size_t Recording::keyCount() const {
@@ -292,7 +249,7 @@ RecordingOrError parseRecording(std::string_view file, std::string_view name) {
                            ? " is cut short: it ends inside its header."
                            : " is not a Gravemire recording.");
     if (file.size() < kRecordingHeaderSize) return refused(" is cut short: it ends inside its header.");
-    if (crcOf(file.substr(0, 16)) != u32At(file, 16)) return refused(" is damaged: its header does not check out.");
+    if (crc32Of(file.substr(0, 16)) != u32At(file, 16)) return refused(" is damaged: its header does not check out.");
     const std::uint16_t version =
         static_cast<std::uint16_t>(static_cast<std::uint8_t>(file[8]) | static_cast<std::uint8_t>(file[9]) << 8);
     if (version > kRecordingVersion)
@@ -304,8 +261,9 @@ RecordingOrError parseRecording(std::string_view file, std::string_view name) {
     Recording recording;
     recording.version = version;
     recording.seed = u32At(file, 10);
-    Inflater inflater;
-    std::string events;
+    // The blocks' bytes are one deflate stream, inflated once they all check out.
+    std::string deflated;
+    std::size_t lastBlockFrom = 0;
     std::size_t at = kRecordingHeaderSize;
     while (at < file.size()) {
         if (recording.finished) return refused(" is damaged: there are bytes after its end.");
@@ -316,12 +274,20 @@ RecordingOrError parseRecording(std::string_view file, std::string_view name) {
         if (length > kLargestBlock) return refused(" is damaged: a block does not check out.");
         if (file.size() - at - 5 < std::size_t{length} + 4) return refused(" is cut short: it ends inside a block.");
         const std::string_view block = file.substr(at, 5 + std::size_t{length});
-        if (crcOf(block) != u32At(file, at + 5 + length)) return refused(" is damaged: a block does not check out.");
+        if (crc32Of(block) != u32At(file, at + 5 + length)) return refused(" is damaged: a block does not check out.");
         recording.finished = kind == kLastBlock;
-        if (!inflater.add(block.substr(5), events, recording.finished))
-            return refused(" is damaged: its data does not inflate.");
+        lastBlockFrom = deflated.size();
+        deflated += block.substr(5);
         at += 5 + std::size_t{length} + 4;
     }
+    std::string events;
+    const Inflated inflated = inflateRaw(deflated, events, kLargestEvents);
+    // A finished file's stream ends in its last block, exactly at the end; a
+    // file cut short holds a stream that has not ended.
+    const bool inflates = recording.finished ? inflated.end == InflateEnd::Ended && inflated.used == deflated.size() &&
+                                                   inflated.used > lastBlockFrom
+                                             : inflated.end == InflateEnd::CutShort;
+    if (!inflates) return refused(" is damaged: its data does not inflate.");
     EventReader reader(events, version);
     std::uint64_t empties = 0;
     while (!reader.done()) {
@@ -352,46 +318,24 @@ RecordingOrError readRecordingFile(const std::string& path) {
     return parseRecording(bytes, "the recording " + path);
 }
 
-struct BlockWriter::Stream {
-    z_stream z{};
-    bool ok = false;
-};
-
-BlockWriter::BlockWriter() : stream_(std::make_unique<Stream>()) {
-    stream_->ok = deflateInit2(&stream_->z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) == Z_OK;
-}
-
-BlockWriter::~BlockWriter() {
-    if (stream_->ok) deflateEnd(&stream_->z);
-}
-
 std::string BlockWriter::header(std::uint32_t seed) {
     std::string h(kRecordingMagic);
     putU16(h, kRecordingVersion);
     putU32(h, seed);
     h += static_cast<char>(kDeflate);
     h += '\0';
-    putU32(h, crcOf(h));
+    putU32(h, crc32Of(h));
     return h;
 }
 
-std::string BlockWriter::block(std::string_view events, bool last) {
-    std::string data;
-    z_stream& z = stream_->z;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(events.data()));
-    z.avail_in = static_cast<uInt>(events.size());
-    std::array<char, 1 << 14> buffer{};
-    for (;;) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer.data());
-        z.avail_out = static_cast<uInt>(buffer.size());
-        const int r = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-        data.append(buffer.data(), buffer.size() - z.avail_out);
-        if (last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) break;
-        if (r != Z_OK && r != Z_BUF_ERROR) break;
-    }
+std::string recordingBlock(std::string_view deflated, bool last) {
     std::string out(1, last ? kLastBlock : kMoreBlock);
-    putU32(out, static_cast<std::uint32_t>(data.size()));
-    out += data;
-    putU32(out, crcOf(out));
+    putU32(out, static_cast<std::uint32_t>(deflated.size()));
+    out += deflated;
+    putU32(out, crc32Of(out));
     return out;
+}
+
+std::string recordingFileOf(std::uint32_t seed, std::string_view deflatedEvents) {
+    return BlockWriter::header(seed) + recordingBlock(deflatedEvents, true);
 }

@@ -94,8 +94,18 @@ struct RecordingOrError {
 RecordingOrError parseRecording(std::string_view fileBytes, std::string_view name);
 RecordingOrError readRecordingFile(const std::string& path);
 
+// One block of the file around deflate data ('F' when last).
+std::string recordingBlock(std::string_view deflated, bool last);
+
+// A whole finished file: the header and one last block holding the events as
+// one finished deflate stream (the browser's deflate, which cannot flush
+// between blocks, makes recordings so).
+std::string recordingFileOf(std::uint32_t seed, std::string_view deflatedEvents);
+
 // The compression of the blocks: one deflate stream, flushed to a byte boundary
-// at the end of each block, so that every block written can be inflated.
+// at the end of each block, so that every block written can be inflated. The
+// desktop compresses with zlib; the browser writes stored blocks while a game
+// is played and compresses the file whole when it ends.
 class BlockWriter {
 public:
     BlockWriter();

@@ -1,12 +1,13 @@
 #pragma once
 // What the C++ library of Debian's emscripten (libc++ 14) lacks of C++20 and the
-// game uses: std::ranges::find and all_of on whole ranges, and from_chars for
-// doubles. Included ahead of every source of the browser build only; a newer
+// game uses: std::ranges::find, all_of and count_if on whole ranges, from_chars
+// for doubles, and bit_cast. Included ahead of every source of the browser build only; a newer
 // library has them all, and this header must then go.
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -39,9 +40,26 @@ struct LibcxxCompatAllOf {
 };
 inline constexpr LibcxxCompatAllOf all_of{};
 
+struct LibcxxCompatCountIf {
+    template <typename Range, typename Predicate>
+    constexpr std::ptrdiff_t operator()(Range&& range, Predicate predicate) const {
+        std::ptrdiff_t n = 0;
+        for (auto&& element : range)
+            if (std::invoke(predicate, element)) ++n;
+        return n;
+    }
+};
+inline constexpr LibcxxCompatCountIf count_if{};
+
 }  // namespace std::ranges
 
 namespace std {
+
+template <typename To, typename From>
+constexpr To bit_cast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, from);
+}
 
 // The decimal form only, as the game reads it; strtod rounds correctly, as
 // from_chars does, and the browser build has only the C locale.

@@ -8,6 +8,10 @@
 // pair that was there. A second tab of the site would share that store and
 // replace the first tab's game; a Web Lock held for the page's life keeps it to
 // one game at a time, as the lock file does in a desktop folder.
+//
+// The folder's other files, the games' recordings in recordings/ and the list
+// of games played, are kept in a store of their own, one entry a file, written
+// in the background whenever the game has written one.
 "use strict";
 // (Emscripten's minifier of this version takes no destructuring in loops.)
 
@@ -16,6 +20,9 @@ Module.gravemireStorage = (() => {
   const kDatabase = "gravemire";
   const kStore = "pair";
   const kFiles = ["grvlvl.dat", "grvply.dat"];
+  const kOtherFiles = "files";
+  // Only these names are files of the folder; anything else in the store is left out.
+  const kOtherFileName = /^(grvgames\.txt|recordings\/[A-Za-z0-9_.-]+\.grvrec)$/;
   // The longest a save may take before it is told as failed: a transaction that
   // neither completes nor aborts would otherwise hold the game for good.
   const kLongestMs = 8000;
@@ -88,12 +95,16 @@ Module.gravemireStorage = (() => {
       if (typeof indexedDB === "undefined" || !indexedDB) return resolve(null);
       let request;
       try {
-        request = indexedDB.open(kDatabase, 1);
+        request = indexedDB.open(kDatabase, 2);
       } catch (e) {
         console.error("gravemire: the browser refuses its storage:", e);
         return resolve(null);
       }
-      request.onupgradeneeded = () => request.result.createObjectStore(kStore);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        if (!db.objectStoreNames.contains(kStore)) db.createObjectStore(kStore);
+        if (!db.objectStoreNames.contains(kOtherFiles)) db.createObjectStore(kOtherFiles);
+      };
       request.onsuccess = () => {
         const db = request.result;
         // Another page that needs a newer layout, or storage cleared: open again next time.
@@ -228,7 +239,54 @@ Module.gravemireStorage = (() => {
     }
     if (!stored[kFiles[0]] && !stored[kFiles[1]]) stored = (await oldPair()) || {};
     putInFolder(folder, stored);
+    await readOtherFiles(db, folder);
     return 1;
+  }
+
+  // The recordings and the list of games into the folder; what cannot be read is told and left out.
+  async function readOtherFiles(db, folder) {
+    const entries = [];
+    const read = await inTransaction(db, kOtherFiles, "readonly", store => {
+      const request = store.openCursor();
+      request.onsuccess = () => {
+        const cursor = request.result;
+        if (!cursor) return;
+        entries.push({name: cursor.key, value: cursor.value});
+        cursor.continue();
+      };
+    });
+    if (!read) return;
+    try {
+      FS.mkdir(`${folder}/recordings`);
+    } catch (e) {}
+    for (const entry of entries) {
+      const bytes = typeof entry.name === "string" && kOtherFileName.test(entry.name) ? bytesOf(entry.value, entry.name) : null;
+      if (!bytes) continue;
+      try {
+        FS.writeFile(`${folder}/${entry.name}`, bytes);
+      } catch (e) {
+        console.error(`gravemire: ${entry.name}:`, e);
+      }
+    }
+  }
+
+  // Stores one of the folder's other files as it is now, in the background;
+  // writes are kept in the order they were asked for.
+  let storing = Promise.resolve();
+  function storeFile(folder, name) {
+    if (!kOtherFileName.test(name)) return;
+    let bytes;
+    try {
+      bytes = FS.readFile(`${folder}/${name}`);
+    } catch (e) {
+      console.error(`gravemire: ${name}:`, e);
+      return;
+    }
+    storing = storing.then(async () => {
+      const db = await openDatabase();
+      if (!db || !(await inTransaction(db, kOtherFiles, "readwrite", store => store.put(bytes, name))))
+        console.error(`gravemire: ${name} could not be kept in the browser's storage`);
+    });
   }
 
   // Stores the folder's pair, both files in one transaction: 1 once it has
@@ -254,5 +312,5 @@ Module.gravemireStorage = (() => {
     return 0;
   }
 
-  return {holdSiteGame, readPair, storePair};
+  return {holdSiteGame, readPair, storePair, storeFile};
 })();

@@ -113,13 +113,74 @@ EM_JS(void, endPresent, (), {
 
 EM_JS(void, setPageTitle, (const char* utf8), { document.title = UTF8ToString(utf8); });
 
-EM_ASYNC_JS(void, nextKeyEvent, (), {
+// Waits for the next key, or at most ms milliseconds (when ms >= 0). A wait
+// that goes on one that ended with no key (sameWait) is the same wait to the page.
+EM_ASYNC_JS(void, nextKeyEvent, (int ms, int sameWait), {
     const g = Module.gravemire;
     g.waiting = true;
-    g.waits++;
+    if (!sameWait) g.waits++;
     if (g.onChange) g.onChange();
-    await new Promise(resolve => { g.wake = resolve; });
+    let timer = null;
+    await new Promise(resolve => {
+        g.wake = resolve;
+        if (ms >= 0) timer = setTimeout(resolve, ms);
+    });
+    if (timer !== null) clearTimeout(timer);
+    g.wake = null;
     g.waiting = false;
+});
+
+EM_JS(int, replayRequested, (), { return Module.gravemireReplays && Module.gravemireReplays.pending() ? 1 : 0; });
+
+// A field of the recording asked for (0 its bytes, 1 its name, 2 the sentence
+// that says why there is none) copied into the buffer as far as it fits; its
+// whole length, or -1 when nothing is asked for.
+EM_JS(int, replayRequestField, (int which, char* buffer, int size), {
+    const r = Module.gravemireReplays && Module.gravemireReplays.pending();
+    if (!r) return -1;
+    if (which === 0) {
+        const bytes = r.bytes || new Uint8Array(0);
+        HEAPU8.set(bytes.subarray(0, Math.min(bytes.length, size)), buffer);
+        return bytes.length;
+    }
+    const text = (which === 1 ? r.name : r.error) || "";
+    if (size > 0) stringToUTF8(text, buffer, size);
+    return lengthBytesUTF8(text);
+});
+
+EM_JS(void, dropReplayRequest, (), { Module.gravemireReplays.taken(); });
+
+EM_JS(void, showReplayState, (const char* utf8), {
+    if (Module.gravemireReplays) Module.gravemireReplays.showState(UTF8ToString(utf8));
+});
+
+// CompressionStream's raw deflate of the bytes; their length, or -1 where the
+// browser has none. The output waits in Module.gravemire.deflated.
+EM_ASYNC_JS(int, deflateBytes, (const char* data, int size), {
+    const input = HEAPU8.slice(data, data + size);
+    try {
+        const stream = new Blob([input]).stream().pipeThrough(new CompressionStream("deflate-raw"));
+        Module.gravemire.deflated = new Uint8Array(await new Response(stream).arrayBuffer());
+        return Module.gravemire.deflated.length;
+    } catch (e) {
+        console.warn("gravemire: this browser cannot compress a recording; it is kept as it is:", e);
+        return -1;
+    }
+});
+
+EM_JS(void, takeDeflated, (char* buffer), {
+    HEAPU8.set(Module.gravemire.deflated, buffer);
+    Module.gravemire.deflated = null;
+});
+
+EM_JS(void, storeFolderFile, (const char* folder, const char* name), {
+    Module.gravemireStorage.storeFile(UTF8ToString(folder), UTF8ToString(name));
+});
+
+EM_JS(void, clearListedGames, (), { Module.gravemireReplays.listed = []; });
+
+EM_JS(void, listGame, (const char* text, const char* file), {
+    Module.gravemireReplays.listed.push({text: UTF8ToString(text), file: UTF8ToString(file)});
 });
 
 EM_JS(void, wakeGame, (), {
@@ -158,13 +219,16 @@ EM_JS(void, setInProgress, (int inProgress), { Module.gravemire.inProgress = inP
 
 // The key that ended the game may still be down, and its release (Space's) or
 // its repeats would press the button at once: only a pointer, or a key pressed
-// after the line is shown, starts the next game.
-EM_ASYNC_JS(void, showEndedAndWait, (), {
+// after the line is shown, starts the next game. 1 when the page asked for a
+// replay instead (Watch again, a Watch link, a dropped file).
+EM_ASYNC_JS(int, showEndedAndWait, (const char* headline, const char* path, const char* sentence, int replayed), {
     const ended = document.getElementById('ended');
     const again = document.getElementById('again');
     // A question of the touch controls' is moot once the game is over.
     const ask = document.getElementById('ask');
     if (ask) ask.hidden = true;
+    const replays = Module.gravemireReplays;
+    replays.showEnded(UTF8ToString(headline), UTF8ToString(path), UTF8ToString(sentence), replayed !== 0);
     ended.hidden = false;
     again.focus();
     const shownAt = performance.now();
@@ -172,17 +236,25 @@ EM_ASYNC_JS(void, showEndedAndWait, (), {
     const arm = event => { if (!event.repeat && event.timeStamp >= shownAt) armed = true; };
     document.addEventListener('keydown', arm, true);
     if (Module.gravemire.onChange) Module.gravemire.onChange();
-    await new Promise(resolve => {
+    const choice = await new Promise(resolve => {
         const press = event => {
             if (!armed && event.detail === 0) return;
+            done(0);
+        };
+        const done = chosen => {
             again.removeEventListener('click', press);
-            resolve();
+            replays.onRequest = null;
+            resolve(chosen);
         };
         again.addEventListener('click', press);
+        replays.onRequest = () => done(1);
+        if (replays.pending()) done(1);
     });
     document.removeEventListener('keydown', arm, true);
     ended.hidden = true;
+    replays.hideEnded();
     Module.gravemire.canvas.focus();
+    return choice;
 });
 
 // The parameter's value as UTF-8 into the buffer; -1 when there is none.
@@ -211,9 +283,21 @@ WebBackend::~WebBackend() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
 }
 
-void WebBackend::setTitle(std::string_view title) { setPageTitle(cp437ToUtf8(title).c_str()); }
+void WebBackend::setTitle(std::string_view title) {
+    const std::string text = cp437ToUtf8(title);
+    setPageTitle(text.c_str());
+    // The viewer tells its state in the title; the page shows it on a line of its own too.
+    constexpr std::string_view kGameTitle = "Gravemire 1.0 - ";
+    if (replayShown_) showReplayState(text.starts_with(kGameTitle) ? text.c_str() + kGameTitle.size() : "");
+}
 
 std::string WebBackend::pollKey() {
+    // A replay run to its end looks at the keys often but waits for none: the
+    // page is given a moment now and then to take the viewer's keys and paint.
+    if (replayShown_ && emscripten_get_now() - lastYield_ > 100) {
+        emscripten_sleep(0);
+        lastYield_ = emscripten_get_now();
+    }
     takePageKeys();
     if (keys_.empty()) return "";
     std::string k = std::move(keys_.front());
@@ -229,9 +313,13 @@ std::string WebBackend::pollKey() {
 void WebBackend::waitForKey() {
     // The page's key editor wakes the game too, to have its map read at once.
     for (takePageKeys(); keys_.empty(); takePageKeys()) {
-        nextKeyEvent();
+        giveWayToReplay();
+        nextKeyEvent(-1, sameWait_ ? 1 : 0);
+        sameWait_ = false;
+        lastYield_ = emscripten_get_now();
         usePageKeyMapIfChanged();
     }
+    sameWait_ = false;
 }
 
 void WebBackend::showPlayerCell(int row, int column, int viewRows) {
@@ -254,7 +342,28 @@ void WebBackend::takePageKeys() {
     }
 }
 
-void WebBackend::sleepMs(int ms) { emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0)); }
+void WebBackend::sleepMs(int ms) {
+    emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
+    lastYield_ = emscripten_get_now();
+}
+
+bool WebBackend::waitForKeyFor(int ms) {
+    takePageKeys();
+    if (keys_.empty()) {
+        giveWayToReplay();
+        nextKeyEvent(ms > 0 ? ms : 0, sameWait_ ? 1 : 0);
+        lastYield_ = emscripten_get_now();
+        usePageKeyMapIfChanged();
+        giveWayToReplay();
+        takePageKeys();
+    }
+    sameWait_ = keys_.empty();
+    return !keys_.empty();
+}
+
+void WebBackend::giveWayToReplay() {
+    if (!gameInProgress_ && keysAreTheGames_ && replayRequested() != 0) throw PageAsksForReplay{};
+}
 
 double WebBackend::timerSeconds() { return emscripten_get_now() / 1000.0; }
 
@@ -283,18 +392,53 @@ bool WebBackend::openSaveFolder() {
 
 bool WebBackend::flushSaveFolder() { return storeSaveFolder(kSaveFolder) == 1; }
 
-void WebBackend::setGameInProgress(bool inProgress) { setInProgress(inProgress ? 1 : 0); }
+void WebBackend::setGameInProgress(bool inProgress) {
+    gameInProgress_ = inProgress;
+    setInProgress(inProgress ? 1 : 0);
+}
 
-void WebBackend::waitForRestart() {
+bool WebBackend::waitForRestart(const EndedLine& line) {
     // The next game starts with sound off, as every game does.
     audio_.playMusic(Music::None, 0);
     keysAreTheGames_ = false;
     setKeysAreTheGames(0);
     keys_.clear();
-    showEndedAndWait();
+    clearListedGames();
+    for (const auto& [text, file] : line.games) listGame(text.c_str(), file.c_str());
+    const bool replay = showEndedAndWait(line.headline.c_str(), line.recordingPath.c_str(), line.sentence.c_str(),
+                                         line.replayed ? 1 : 0) == 1;
     keysAreTheGames_ = true;
     setKeysAreTheGames(1);
+    return replay;
 }
+
+std::optional<PageRecording> WebBackend::takeRequestedReplay() {
+    const auto field = [](int which) {
+        std::string value(static_cast<std::size_t>(std::max(replayRequestField(which, nullptr, 0), 0)) + 1, '\0');
+        const int length = replayRequestField(which, value.data(), static_cast<int>(value.size()));
+        value.resize(static_cast<std::size_t>(std::max(length, 0)));
+        return value;
+    };
+    if (replayRequestField(1, nullptr, 0) < 0) return std::nullopt;
+    PageRecording r{field(0), field(1), field(2)};
+    dropReplayRequest();
+    return r;
+}
+
+void WebBackend::setReplayShown(bool shown) {
+    replayShown_ = shown;
+    if (!shown) showReplayState("");
+}
+
+std::optional<std::string> WebBackend::deflateInPage(std::string_view bytes) {
+    const int length = deflateBytes(bytes.data(), static_cast<int>(bytes.size()));
+    if (length < 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(length), '\0');
+    takeDeflated(out.data());
+    return out;
+}
+
+void WebBackend::keepFile(const std::string& name) { storeFolderFile(kSaveFolder, name.c_str()); }
 
 std::optional<std::string> WebBackend::pageParameter(std::string_view name) {
     char buffer[64];

@@ -11,12 +11,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/web/web_audio.h"
 
 struct EmscriptenKeyboardEvent;
+
+// Thrown out of a wait for a key, through the game, when the page was given a
+// recording to replay (a #replay= link, a dropped file, a Watch link) while no
+// game is under way.
+struct PageAsksForReplay {};
+
+// A recording the page was given: its bytes and what to call it in a sentence
+// ("the recording in the link"), or the sentence that says why there is none.
+struct PageRecording {
+    std::string bytes;
+    std::string name;
+    std::string error;
+};
+
+// The ended line: what it says, the recording it offers (a file of the save
+// folder; or, after a replay, the one the page gave), a sentence shown where
+// the game was, and the games of the list it shows (text, recording file).
+struct EndedLine {
+    std::string headline;
+    std::string recordingPath;
+    std::string sentence;
+    std::vector<std::pair<std::string, std::string>> games;
+    bool replayed = false;
+};
 
 class WebBackend : public Backend {
 public:
@@ -29,6 +54,7 @@ public:
     std::string pollKey() override;
     void waitForKey() override;
     void sleepMs(int ms) override;
+    bool waitForKeyFor(int ms) override;
     double timerSeconds() override;
     void present(const PagePixels& shown, std::span<const PageRegion> changed) override;
     void playEffect(Effect effect, int volume) override { audio_.playEffect(effect, volume); }
@@ -48,9 +74,22 @@ public:
 
     // While a game is under way, closing or reloading the tab asks first.
     void setGameInProgress(bool inProgress);
-    // Shows that the game has ended and waits until the player starts again;
-    // keys meanwhile are the page's own.
-    void waitForRestart();
+    // Shows that the game has ended and waits until the player starts again
+    // or asks for a replay (then true: takeRequestedReplay has it); keys
+    // meanwhile are the page's own.
+    bool waitForRestart(const EndedLine& line);
+    // The recording the page was given to replay, if any; taken once.
+    static std::optional<PageRecording> takeRequestedReplay();
+    // While a replay is shown, its state goes to a line of the page, with
+    // buttons for the viewer's controls.
+    void setReplayShown(bool shown);
+
+    // The events deflated whole by the browser (CompressionStream), or none
+    // where it cannot.
+    static std::optional<std::string> deflateInPage(std::string_view bytes);
+    // Stores a file of the save folder (a recording, the list of games) in
+    // IndexedDB beside the pair, in the background.
+    static void keepFile(const std::string& name);
 
     // While the game waits for a command on the main screen, the player's
     // text cell there (1-based) and the map view's rows from the top, for the
@@ -72,7 +111,15 @@ private:
     std::deque<std::string> keys_;
     // The canvas's pixels as the browser takes them, red, green, blue, alpha.
     std::vector<std::uint32_t> rgba_;
+    // A wait for a key while nothing can be lost gives way to a replay the page asks for.
+    void giveWayToReplay();
+
     bool keysAreTheGames_ = true;
     bool playerCellShown_ = false;
+    bool gameInProgress_ = false;
+    bool replayShown_ = false;
+    // A timed wait ended with no key: the wait after it is the same wait to the page.
+    bool sameWait_ = false;
+    double lastYield_ = 0;
     WebAudio audio_;
 };

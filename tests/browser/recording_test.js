@@ -210,7 +210,7 @@ const tests = {
     runnerGame(dir, 1, "Space n Enter \"Hero\" Enter S + Q", record);
     const good = fs.readFileSync(record);
     const newer = Buffer.from(good);
-    newer.writeUInt16LE(2, 8);
+    newer.writeUInt16LE(3, 8);
     newer.writeUInt32LE(crc32(newer.subarray(0, 16)), 16);
     const damaged = Buffer.from(good);
     damaged[25] ^= 0x40;
@@ -221,7 +221,7 @@ const tests = {
       ["cut in a block", base64url(good.subarray(0, good.length - 3)), "The recording in the link is cut short: it ends inside a block."],
       ["damaged", base64url(damaged), "The recording in the link is damaged: a block does not check out."],
       ["newer", base64url(newer),
-       "The recording in the link was made by a newer Gravemire (recording version 2); this one reads version 1."],
+       "The recording in the link was made by a newer Gravemire (recording version 3); this one reads version 2."],
     ];
     const page = await browser.newPage();
     const errors = [];

@@ -76,6 +76,10 @@ public:
     // others are not painted for it and may be stale in shown, and it is handed
     // every change of the visible page, with or without changed regions.
     virtual bool showsCells() const { return false; }
+    // False for a back end that shows no page at all (a run that reads only
+    // its last page): it is handed nothing, and the pages' pixels are painted
+    // only when a page is read.
+    virtual bool showsPages() const { return true; }
 };
 
 // The back end the game talks to; main (or a test) installs one before the game runs.

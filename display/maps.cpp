@@ -104,14 +104,12 @@ private:
 
     // Each tile code's square colour, kNoSquare for a code that is no tile.
     static constexpr auto kTileColors = [] {
+        static_assert(std::ranges::all_of(kTiles, [](const TileRow& t) { return t.code >= 0 && t.code < 16; }));
         std::array<std::uint32_t, 16> colors{};
-        for (std::size_t code = 0; code < colors.size(); ++code) {
-            const TileRow* tile = tileRow(static_cast<int>(code));
-            colors[code] = tile != nullptr ? tile->mapColor : kNoSquare;
-        }
+        colors.fill(kNoSquare);
+        for (const TileRow& t : kTiles) colors[static_cast<std::size_t>(t.code)] = t.mapColor;
         return colors;
     }();
-    static_assert(std::ranges::all_of(kTiles, [](const TileRow& t) { return t.code >= 0 && t.code < 16; }));
 
     // The picture when every cell draws a square (as in every level played):
     // squares at least a step wide leave no gap, and of those that cover a

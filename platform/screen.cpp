@@ -245,6 +245,8 @@ void presentIfDirty() {
     std::array<bool, kTextRows> rows = now.pixelDrawn;
     for (const PageRegion& r : changed) {
         for (int y = r.y; y < r.y + r.height; ++y) {
+            // A back end of cells reads no pixels of the other rows.
+            if (cellsOnly && !now.pixelDrawn[static_cast<std::size_t>(y / 8)]) continue;
             const auto at = static_cast<std::size_t>(y * kPageWidth + r.x);
             std::copy_n(now.pixels.begin() + at, r.width, s.shown.pixels.begin() + at);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -56,12 +57,21 @@ public:
         std::uint32_t differ = 0;
         bool everyCellASquare = true;
         for (int x = 0; x < kMapSize; ++x) {
+            std::uint32_t* column = colors_.data() + static_cast<std::size_t>(x) * kMapSize;
+            // Most of a level is unexplored for most of the game: a column of it
+            // at once, and without looking at its tiles and items.
+            if (std::memcmp(&level.explored[cellIndex(x, 0)], kNoneExplored.data(), sizeof kNoneExplored) == 0) {
+                for (int y = 0; y < kMapSize; ++y) {
+                    differ |= column[y] ^ kUnexplored;
+                    column[y] = kUnexplored;
+                }
+                continue;
+            }
             for (int y = 0; y < kMapSize; ++y) {
                 const std::uint32_t c = cellColor(x, y);
-                std::uint32_t& was = colors_[static_cast<std::size_t>(x * kMapSize + y)];
-                differ |= c ^ was;
+                differ |= c ^ column[y];
                 everyCellASquare &= c != kNoSquare;
-                was = c;
+                column[y] = c;
             }
         }
         if (known_ && player.x == playerX_ && player.y == playerY_ && differ == 0) return;
@@ -90,6 +100,7 @@ private:
     static constexpr int kSide = M.scale * (kMapSize - 1) + kSquare;
     // No colour a map square has (they are 0xRRGGBB): the cell draws no square.
     static constexpr std::uint32_t kNoSquare = 0xFFFFFFFF;
+    static constexpr std::array<std::int32_t, kMapSize> kNoneExplored{};
 
     // The colour of the last square a cell draws, an item's over its floor's.
     static std::uint32_t cellColor(int x, int y) {

@@ -3,8 +3,9 @@
 # bot game of bench/recording_bench.cpp (cheat mode, 20,000 keys of steps,
 # searches and heals on seed 2026), recorded once by the first runner. Given
 # several runners, their runs take turns, so all see the same load; each is
-# reported as the median keys a second of the runs, with the slowest and
-# fastest run beside it. A benchmark to read, not a test.
+# reported as the median keys a second of the runs, by the clock and by the
+# CPU time the program used, with the slowest and fastest run beside it. A
+# benchmark to read, not a test.
 #
 #   bash bench/replay.sh [--runs N] [RUNNER...]
 #
@@ -60,23 +61,30 @@ readonly KEYS=20000
 "${RUNNERS[0]}" --seed 2026 --keys long.keys --record long.grvrec --screen /dev/null 2>/dev/null ||
     { echo "bench/replay.sh: cannot record the game" >&2; exit 1; }
 
+# Each run's wall time and CPU time (user and system), in milliseconds.
+TIMEFORMAT='%3R %3U %3S'
 for ((run = 1; run <= RUNS; ++run)); do
     for i in "${!RUNNERS[@]}"; do
-        start=$(date +%s%N)
-        "${RUNNERS[$i]}" --replay long.grvrec --screen /dev/null 2>/dev/null ||
+        spent=$({ time "${RUNNERS[$i]}" --replay long.grvrec --screen /dev/null 2>/dev/null >/dev/null; } 2>&1) ||
             { echo "bench/replay.sh: the replay failed" >&2; exit 1; }
-        end=$(date +%s%N)
-        echo "$i $(((end - start) / 1000))"
+        read -r wall user system <<<"$spent"
+        awk -v i="$i" -v w="$wall" -v u="$user" -v s="$system" 'BEGIN {printf "%s %.0f %.0f\n", i, w * 1000, (u + s) * 1000}'
     done
 done >times
 
 for i in "${!RUNNERS[@]}"; do
     awk -v g="$i" -v keys="$KEYS" -v runs="$RUNS" -v runner="${RUNNERS[$i]}" '
-        $1 == g { t[++n] = $2 }
-        END {
+        function sorted(t, n,    a, b, x) {
             for (a = 2; a <= n; ++a) for (b = a; b > 1 && t[b - 1] > t[b]; --b) { x = t[b]; t[b] = t[b - 1]; t[b - 1] = x }
-            m = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
-            printf "%s: %.0f keys a second [%.0f-%.0f] (%.0f ms a replay, median of %d runs)\n",
-                runner, keys / m * 1e6, keys / t[n] * 1e6, keys / t[1] * 1e6, m / 1000, runs
+        }
+        function median(t, n) { return (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2 }
+        $1 == g { ++n; w[n] = $2; c[n] = $3 }
+        END {
+            sorted(w, n); sorted(c, n)
+            printf "%s, medians of %d runs:\n", runner, runs
+            printf "  by the clock  %.0f keys a second [%.0f-%.0f], %.0f ms a replay\n",
+                keys / median(w, n) * 1000, keys / w[n] * 1000, keys / w[1] * 1000, median(w, n)
+            printf "  by CPU time   %.0f keys a second [%.0f-%.0f], %.0f ms a replay\n",
+                keys / median(c, n) * 1000, keys / c[n] * 1000, keys / c[1] * 1000, median(c, n)
         }' times
 done

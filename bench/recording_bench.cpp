@@ -153,8 +153,11 @@ std::string base64url(std::string_view bytes) {
     return out;
 }
 
-// A replay of a game of 20,000 keys, with the sizes of its recording.
+// A replay of a game of 20,000 keys, with the sizes of its recording: on a
+// back end that is handed every page shown (0), and as gravemire-run --replay
+// plays it, on one that is handed none (1).
 void BM_ReplayOf20000Keys(benchmark::State& state) {
+    const bool pagesShown = state.range(0) == 0;
     scratch();
     static const Played recorded = play(longGame(20000), "long.grvrec");
     RecordingOrError read = parseRecording(recorded.file, "long");
@@ -165,6 +168,7 @@ void BM_ReplayOf20000Keys(benchmark::State& state) {
     for (auto _ : state) {
         resetProgramState();
         HeadlessBackend noKeys;
+        if (!pagesShown) noKeys.showNoPages();
         installBackend(&noKeys);
         Replayer replayer(*read.recording);
         installInputTap(&replayer);
@@ -177,7 +181,8 @@ void BM_ReplayOf20000Keys(benchmark::State& state) {
     state.counters["bytes_per_key"] = static_cast<double>(recorded.eventBytes) / static_cast<double>(recorded.keys);
     state.counters["file_bytes"] = static_cast<double>(recorded.file.size());
     state.counters["link_bytes"] = static_cast<double>(base64url(recorded.file).size());
+    state.SetLabel(pagesShown ? "pages shown" : "as gravemire-run");
 }
-BENCHMARK(BM_ReplayOf20000Keys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayOf20000Keys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

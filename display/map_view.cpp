@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "catalog/item_catalog.h"
@@ -73,19 +74,22 @@ MapLook cellLook(int x, int y, bool visible) {
 // far fewer calls to the screen.
 class ViewGrid {
 public:
-    void clear() { drawn_.fill(false); }
+    void clear() { drawn_.fill(0); }
     void put(int row, int column, MapLook look) {
         const std::size_t i = index(row, column);
-        drawn_[i] = true;
+        drawn_[i] = 1;
         looks_[i] = look;
     }
     void print() const {
         std::string run;
         for (int r = 1; r <= kViewRows; ++r) {
             for (int c = 1; c <= kViewColumns;) {
-                if (!drawn_[index(r, c)]) {
-                    ++c;
-                    continue;
+                if (drawn_[index(r, c)] == 0) {
+                    // Unseen stretches are long: the next seen cell is looked for a word at a time.
+                    const auto* from = drawn_.data() + index(r, c);
+                    const void* seen = std::memchr(from, 1, static_cast<std::size_t>(kViewColumns - c + 1));
+                    if (seen == nullptr) break;
+                    c += static_cast<int>(static_cast<const std::uint8_t*>(seen) - from);
                 }
                 const std::uint32_t color = looks_[index(r, c)].color;
                 const int start = c;
@@ -103,7 +107,7 @@ private:
     static std::size_t index(int row, int column) {
         return static_cast<std::size_t>((row - 1) * kViewColumns + (column - 1));
     }
-    std::array<bool, kViewRows * kViewColumns> drawn_{};
+    std::array<std::uint8_t, kViewRows * kViewColumns> drawn_{};  // 1 where put
     std::array<MapLook, kViewRows * kViewColumns> looks_{};
 };
 
@@ -116,8 +120,11 @@ void drawMapView() {
     ViewGrid& grid = viewGrid();
     grid.clear();
     const int top = viewTop(player.y);
+    static constexpr std::array<std::int32_t, kViewRows> kNoneSeen{};
     for (int c = 1; c <= kViewColumns; ++c) {
         const int x = c - 1;
+        // Most of a level is never seen for most of the game: a column of it at once.
+        if (std::memcmp(&level.seen[cellIndex(x, top)], kNoneSeen.data(), sizeof kNoneSeen) == 0) continue;
         for (int r = 1; r <= kViewRows; ++r) {
             const int y = top + r - 1;
             if (level.seen[cellIndex(x, y)] != 1) continue;  // never seen: stays blank

@@ -73,9 +73,14 @@ public:
     virtual void presentPage(const Page& shown, std::span<const PageRegion> changed);
     // True for a back end that shows cells (presentPage) and reads the pixels
     // only of the cells that show pixels drawn one by one: the pixels of the
-    // others are not painted for it and may be stale in shown, and it is handed
-    // every change of the visible page, with or without changed regions.
+    // others are neither painted nor handed over for it and may be stale in
+    // shown, and it is handed every change of the visible page, with or
+    // without changed regions.
     virtual bool showsCells() const { return false; }
+    // False for a back end that shows no page at all (a run that reads only
+    // its last page): it is handed nothing, and the pages' pixels are painted
+    // only when a page is read.
+    virtual bool showsPages() const { return true; }
 };
 
 // Thrown by a key wait when nobody is left to press the key it waits for

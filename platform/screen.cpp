@@ -124,7 +124,10 @@ void forgetDrawnPixels(Page& p, int row, int first, int last) {
 // A page that now reads as cells of one kind, and no pixel drawing.
 void fillCells(Page& p, const TextCell& cell) {
     for (int row = 0; row < kTextRows; ++row) forgetDrawnPixels(p, row, 0, kTextColumns - 1);
-    p.cells.fill(cell);
+    // One row, then copies of it: a copy of bytes runs wider than a store a cell.
+    std::fill_n(p.cells.begin(), kTextColumns, cell);
+    for (std::size_t at = kTextColumns; at < p.cells.size(); at += kTextColumns)
+        std::memcpy(&p.cells[at], &p.cells[0], kTextColumns * sizeof(TextCell));
     p.pixelDrawn.fill(false);
 }
 
@@ -132,16 +135,27 @@ void fillCells(Page& p, const TextCell& cell) {
 // neither page has pixels drawn one by one: the pixels follow from them.
 void copyContents(const Page& from, Page& to) {
     to.cells = from.cells;
+    const auto drawnInEither = [&](std::size_t i) {
+        return sameCell(from.painted[i], kDrawnPixels) || sameCell(to.painted[i], kDrawnPixels);
+    };
     for (int row = 0; row < kTextRows; ++row) {
         if (!from.pixelDrawn[static_cast<std::size_t>(row)] && !to.pixelDrawn[static_cast<std::size_t>(row)]) continue;
-        for (int column = 0; column < kTextColumns; ++column) {
-            const std::size_t i = cellIndex(row, column);
-            if (!sameCell(from.painted[i], kDrawnPixels) && !sameCell(to.painted[i], kDrawnPixels)) continue;
-            to.painted[i] = from.painted[i];
-            for (int y = row * 8; y < row * 8 + 8; ++y) {
-                const auto at = static_cast<std::size_t>(y * kPageWidth + column * 8);
-                std::copy_n(from.pixels.begin() + at, 8, to.pixels.begin() + at);
+        // A run of such cells at a time: the maps are squares of them side by side.
+        for (int first = 0; first < kTextColumns;) {
+            if (!drawnInEither(cellIndex(row, first))) {
+                ++first;
+                continue;
             }
+            int last = first;
+            while (last < kTextColumns && drawnInEither(cellIndex(row, last))) {
+                to.painted[cellIndex(row, last)] = from.painted[cellIndex(row, last)];
+                ++last;
+            }
+            for (int y = row * 8; y < row * 8 + 8; ++y) {
+                const auto at = static_cast<std::size_t>(y * kPageWidth + first * 8);
+                std::copy_n(from.pixels.begin() + at, (last - first) * 8, to.pixels.begin() + at);
+            }
+            first = last;
         }
     }
     to.pixelDrawn = from.pixelDrawn;
@@ -198,6 +212,7 @@ bool sameCellsInDrawnRows(const Page& a, const Page& b) {
         if (!a.pixelDrawn[r] && !b.pixelDrawn[r]) continue;
         const TextCell* x = a.cells.data() + r * kTextColumns;
         const TextCell* y = b.cells.data() + r * kTextColumns;
+        if (std::memcmp(x, y, kTextColumns * sizeof(TextCell)) == 0) continue;  // equal bytes, equal cells
         for (int column = 0; column < kTextColumns; ++column)
             if (!sameCell(x[column], y[column])) return false;
     }
@@ -208,6 +223,7 @@ void presentIfDirty() {
     ScreenState& s = screen();
     if (!s.dirty) return;
     s.dirty = false;
+    if (!backend().showsPages()) return;
     // Painting every glyph is most of a present's work, and a back end of cells has no use for it.
     const bool cellsOnly = backend().showsCells();
     const Page& now = cellsOnly ? settledPage(s.visible) : paintedPage(s.visible);
@@ -229,6 +245,8 @@ void presentIfDirty() {
     std::array<bool, kTextRows> rows = now.pixelDrawn;
     for (const PageRegion& r : changed) {
         for (int y = r.y; y < r.y + r.height; ++y) {
+            // A back end of cells reads no pixels of the other rows.
+            if (cellsOnly && !now.pixelDrawn[static_cast<std::size_t>(y / 8)]) continue;
             const auto at = static_cast<std::size_t>(y * kPageWidth + r.x);
             std::copy_n(now.pixels.begin() + at, r.width, s.shown.pixels.begin() + at);
         }
@@ -260,6 +278,10 @@ std::pair<int, int> differingSpan(const std::uint32_t* a, const std::uint32_t* b
 // pixels: a cell's eight pixel rows are its glyph in its colours, so cells that
 // match show the same pixels.
 std::pair<int, int> differingCells(const TextCell* a, const TextCell* b, int from = 0, int to = kTextColumns) {
+    // Equal bytes are equal cells: most rows are unchanged and so pass at the
+    // speed of a copy. (Unequal bytes may still be equal cells: padding.)
+    if (from < to && std::memcmp(a + from, b + from, static_cast<std::size_t>(to - from) * sizeof(TextCell)) == 0)
+        return {0, 0};
     int first = from;
     while (first < to && sameCell(a[first], b[first])) ++first;
     if (first == to) return {0, 0};
@@ -419,20 +441,38 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
         return;
     }
     Page& p = workPage();
-    // Cells wholly covered then read back as blanks of that colour and show as
-    // such; the box cuts across the others, which must show their text first.
+    // Cells wholly covered then read back as blanks of that colour and are
+    // painted as such when their pixels are wanted, like printed text (the
+    // mini-map's frame is drawn over at once); the box cuts across the others,
+    // which must show their text first. The covered cells are the rows and
+    // columns [firstRow, lastRow) and [firstColumn, lastColumn).
+    const int firstRow = (top + 7) / 8, lastRow = (bottom + 1) / 8;
+    const int firstColumn = (left + 7) / 8, lastColumn = (right + 1) / 8;
     const auto covered = [&](int row, int column) {
-        return row * 8 >= top && row * 8 + 7 <= bottom && column * 8 >= left && column * 8 + 7 <= right;
+        return row >= firstRow && row < lastRow && column >= firstColumn && column < lastColumn;
     };
     for (int row = top / 8; row <= bottom / 8; ++row)
         for (int column = left / 8; column <= right / 8; ++column)
             if (!covered(row, column)) paintRow(p, row, column, column);
-    for (int y = top; y <= bottom; ++y) std::fill_n(p.pixels.data() + y * kPageWidth + left, right - left + 1, color);
+    for (int y = top; y <= bottom; ++y) {
+        std::uint32_t* line = p.pixels.data() + y * kPageWidth;
+        const int row = y / 8;
+        if (row >= firstRow && row < lastRow && firstColumn < lastColumn) {
+            std::fill(line + left, line + firstColumn * 8, color);
+            std::fill(line + lastColumn * 8, line + right + 1, color);
+        } else {
+            std::fill(line + left, line + right + 1, color);
+        }
+    }
     for (int row = top / 8; row <= bottom / 8; ++row) {
         for (int column = left / 8; column <= right / 8; ++column) {
             const std::size_t i = cellIndex(row, column);
-            if (covered(row, column)) p.cells[i] = blank;
-            p.painted[i] = covered(row, column) ? blank : kDrawnPixels;
+            if (!covered(row, column)) {
+                p.painted[i] = kDrawnPixels;
+                continue;
+            }
+            p.cells[i] = blank;
+            if (!sameCell(p.painted[i], blank)) p.painted[i] = kStalePixels;
         }
     }
     std::fill(p.pixelDrawn.begin() + top / 8, p.pixelDrawn.begin() + bottom / 8 + 1, true);
@@ -450,6 +490,37 @@ void drawPixelRow(int x, int y, std::span<const std::uint32_t> colors) {
     std::fill_n(p.painted.begin() + static_cast<std::ptrdiff_t>(cellIndex(y / 8, first / 8)),
                 (last - 1) / 8 - first / 8 + 1, kDrawnPixels);
     p.pixelDrawn[static_cast<std::size_t>(y / 8)] = true;
+    touch();
+}
+
+void drawPixelBox(int x, int y, int width, std::span<const std::uint32_t> colors) {
+    if (width <= 0) return;
+    const int height = static_cast<int>(colors.size()) / width;
+    const int left = std::max(x, 0), right = std::min(x + width, kPageWidth) - 1;
+    const int top = std::max(y, 0), bottom = std::min(y + height, kPageHeight) - 1;
+    if (left > right || top > bottom) return;
+    Page& p = workPage();
+    // Only the cells the box cuts across must show their text first: it covers the others.
+    const int firstRow = (top + 7) / 8, lastRow = (bottom + 1) / 8;
+    const int firstColumn = (left + 7) / 8, lastColumn = (right + 1) / 8;
+    for (int row = top / 8; row <= bottom / 8; ++row) {
+        if (row >= firstRow && row < lastRow && firstColumn < lastColumn) {
+            if (left / 8 < firstColumn) paintRow(p, row, left / 8, firstColumn - 1);
+            if (lastColumn <= right / 8) paintRow(p, row, lastColumn, right / 8);
+        } else {
+            paintRow(p, row, left / 8, right / 8);
+        }
+    }
+    for (int v = top; v <= bottom; ++v) {
+        const std::uint32_t* from = colors.data() + static_cast<std::size_t>((v - y) * width + (left - x));
+        std::uint32_t* out = p.pixels.data() + v * kPageWidth + left;
+        for (int i = 0; i <= right - left; ++i) out[i] = from[i] & 0xFFFFFF;
+    }
+    for (int row = top / 8; row <= bottom / 8; ++row) {
+        std::fill_n(p.painted.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, left / 8)), right / 8 - left / 8 + 1,
+                    kDrawnPixels);
+        p.pixelDrawn[static_cast<std::size_t>(row)] = true;
+    }
     touch();
 }
 

@@ -56,6 +56,10 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color);
 // Pixels from (x, y) rightwards, one colour each, clipped to the page; text
 // cells under them are not marked (no caller covers a whole cell this way).
 void drawPixelRow(int x, int y, std::span<const std::uint32_t> colors);
+// A box of pixels from (x, y), width of them a row, row after row: the same as
+// a drawPixelRow for each row, but a cell the box covers whole is not painted
+// from its text first.
+void drawPixelBox(int x, int y, int width, std::span<const std::uint32_t> colors);
 
 void setWorkPage(int page);
 void setVisiblePage(int page);

@@ -138,6 +138,8 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     HeadlessBackend headless;
+    // Only the page the run ends on is read.
+    headless.showNoPages();
     installBackend(&headless);
     if (!replayPath.empty()) {
         if (seed || haveScript || !recordPath.empty()) return usage("--replay takes no seed, key script or --record");

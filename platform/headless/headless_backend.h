@@ -48,6 +48,10 @@ public:
     bool waitForKeyFor(int ms) override;
     double timerSeconds() override { return static_cast<double>(clockMs_) / 1000.0; }
     void present(const PagePixels&, std::span<const PageRegion>) override {}
+    // For a run that reads only the page it ends on: no page is handed over
+    // while it runs, which spares painting and comparing every page shown.
+    void showNoPages() { showsPages_ = false; }
+    bool showsPages() const override { return showsPages_; }
 
     // What would have played, and when on the virtual clock.
     struct PlayedEffect {
@@ -85,6 +89,7 @@ private:
     std::string title_;
     long long clockMs_ = 0;
     int emptyPolls_ = 0;
+    bool showsPages_ = true;
     std::vector<PlayedEffect> effects_;
     std::vector<PlayedMusic> music_;
 };

@@ -147,6 +147,7 @@ std::string TerminalScreen::resize(int columns, int rows, const Page* shown) {
     onScreen_.fill(Cell{kUnknown, 0, 0});
     fromPixels_.fill(false);
     drawnRows_.fill(false);
+    rowKnown_.fill(false);
     cursorRow_ = cursorColumn_ = -1;
     penFg_ = penBg_ = -1;
     std::string out = "\x1B[0m\x1B[2J";
@@ -171,14 +172,17 @@ std::string TerminalScreen::update(const Page& shown, std::span<const PageRegion
     if (!fits_) return out;
     // The cells the changed regions reach; the others show what they showed.
     std::array<bool, kTextColumns * kTextRows> touched{};
+    std::array<bool, kTextRows> rowTouched{};
     for (const PageRegion& r : changed) {
         const int firstRow = std::clamp(r.y / 8, 0, kTextRows - 1);
         const int lastRow = std::clamp((r.y + r.height - 1) / 8, 0, kTextRows - 1);
         const int firstColumn = std::clamp(r.x / 8, 0, kTextColumns - 1);
         const int lastColumn = std::clamp((r.x + r.width - 1) / 8, 0, kTextColumns - 1);
-        for (int row = firstRow; row <= lastRow; ++row)
+        for (int row = firstRow; row <= lastRow; ++row) {
             std::fill(touched.begin() + row * kTextColumns + firstColumn,
                       touched.begin() + row * kTextColumns + lastColumn + 1, true);
+            rowTouched[static_cast<std::size_t>(row)] = true;
+        }
     }
     // The changed regions hold every changed cell of a row of text alone; in a
     // row with pixels drawn one by one, text may change between drawn cells
@@ -188,6 +192,9 @@ std::string TerminalScreen::update(const Page& shown, std::span<const PageRegion
         const auto r = static_cast<std::size_t>(row);
         const bool rowDrawn = shown.pixelDrawn[r] || drawnRows_[r];
         drawnRows_[r] = shown.pixelDrawn[r];
+        // A row of text alone that no region reaches shows what it showed.
+        if (!rowDrawn && !rowTouched[r] && rowKnown_[r]) continue;
+        rowKnown_[r] = true;  // every cell of it is known once it has been gone through
         for (int column = 0; column < kTextColumns; ++column) {
             const auto i = static_cast<std::size_t>(row * kTextColumns + column);
             const bool known = onScreen_[i].glyph != kUnknown;

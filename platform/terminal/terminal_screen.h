@@ -55,6 +55,8 @@ private:
     std::array<TextCell, kTextColumns * kTextRows> lastText_{};
     // The rows that had pixels drawn one by one at the last update.
     std::array<bool, kTextRows> drawnRows_{};
+    // The rows whose every cell shows something known.
+    std::array<bool, kTextRows> rowKnown_{};
     // The cursor and the colours in force, in page cells; -1 where not known.
     int cursorRow_ = -1;
     int cursorColumn_ = -1;

@@ -158,3 +158,71 @@ TEST_F(Maps, TheMapCommandClosesOnAKeyBackToTheMainScreen) {
     EXPECT_EQ(screenCell(12 - viewTop(12) + 1, 11).glyph, 0x01);
     EXPECT_EQ(pixel(0, 0), 0x000000u);
 }
+
+// On a level where every explored cell has a square (as in play), both maps
+// show exactly what drawing the frame and then each cell's squares in turn
+// shows, square by square as the rules give them.
+TEST_F(Maps, BothMapsShowWhatDrawingEachSquareInTurnShows) {
+    const std::int32_t tiles[] = {TileCode::Wall,         TileCode::SecretWall, TileCode::Floor,
+                                  TileCode::StairsUp,     TileCode::StairsDown, TileCode::DoorClosedNS,
+                                  TileCode::DoorClosedEW, TileCode::DoorOpenEW, TileCode::DoorOpenNS,
+                                  TileCode::Water};
+    std::uint32_t state = 2026;
+    const auto next = [&](std::uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    for (int x = 0; x < 80; ++x) {
+        for (int y = 0; y < 80; ++y) {
+            level.tiles[cellIndex(x, y)] = tiles[next(10)];
+            level.explored[cellIndex(x, y)] = next(3) != 0 ? 1 : 0;
+            if (next(8) == 0) putItem(x, y);
+        }
+    }
+    player.x = 79;  // at an edge, so that its square meets the last squares
+    player.y = 41;
+    const auto colorOf = [](int x, int y) -> std::uint32_t {
+        if (level.explored[cellIndex(x, y)] != 1) return 0x000000;
+        if (level.floorItems[cellIndex(x, y)].category > 0) return 0xFFFF00;
+        const std::uint32_t byTile[] = {0,        0xFFFFFF, 0xFFFFFF, 0x808069, 0xFF8000, 0xFF8000,
+                                        0xD2B48C, 0xD2B48C, 0x808069, 0x808069, 0,        0x0000FF};
+        return byTile[level.tiles[cellIndex(x, y)]];
+    };
+    struct Map {
+        const char* name;
+        int scale, half, ox, oy, frameLeft, frameTop, frameRight, frameBottom;
+        void (*draw)();
+    };
+    const Map maps[] = {
+        {"mini-map", 1, 1, 520, 358, 517, 355, 602, 440, [] { drawMiniMap(); }},
+        {"full map", 4, 2, 165, 55, 157, 47, 489, 379, [] { EXPECT_THROW(showFullMap(), KeyScriptExhausted); }},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Map& m : maps) {
+            SCOPED_TRACE(m.name);
+            // The second pass moves the player, which draws the same squares anew.
+            if (pass == 1) player.x = 3;
+            setWorkPage(0);
+            m.draw();
+            setWorkPage(1);
+            fillBox(m.frameLeft, m.frameTop, m.frameRight, m.frameBottom, 0x964514);
+            const auto square = [&](int x, int y, std::uint32_t color) {
+                const int cx = m.ox + m.scale * x, cy = m.oy + m.scale * y;
+                fillBox(cx - m.half, cy - m.half, cx + m.half, cy + m.half, color);
+            };
+            for (int x = 0; x < 80; ++x) {
+                for (int y = 0; y < 80; ++y) {
+                    square(x, y, colorOf(x, y));
+                    square(player.x, player.y, 0x00FF00);
+                }
+            }
+            setWorkPage(0);
+            int differing = 0;
+            for (int y = m.frameTop; y <= m.frameBottom; ++y)
+                for (int x = m.frameLeft; x <= m.frameRight; ++x)
+                    differing += page(0).pixels[static_cast<std::size_t>(y * 640 + x)] !=
+                                 page(1).pixels[static_cast<std::size_t>(y * 640 + x)];
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}

@@ -62,6 +62,8 @@ struct Case {
 };
 
 const std::vector<std::uint32_t> kRedRow(20, kRed);
+// A box of pixels 12 wide and 12 high, and one 8 by 8.
+const std::vector<std::uint32_t> kRedBox(12 * 12, kRed), kSmallRedBox(8 * 8, kRed);
 
 const std::vector<Case> kCases = {
     {"a line across the cell, the same text printed again",
@@ -78,6 +80,26 @@ const std::vector<Case> kCases = {
       [] { printAtTheCell(); }}},
     {"a row of pixels across the cell, the same text printed again",
      {[] { printAtTheCell(); }, [] { drawPixelRow(kLeft - 5, kTop + 6, kRedRow); }, [] { printAtTheCell(); }}},
+    {"a box of pixels over the whole cell, the same text printed again",
+     {[] { printAtTheCell(); }, [] { drawPixelBox(kLeft - 2, kTop - 2, 12, kRedBox); }, [] { printAtTheCell(); }}},
+    {"text, then a box of pixels over the whole cell",
+     {[] { printAtTheCell(); }, [] { drawPixelBox(kLeft - 2, kTop - 2, 12, kRedBox); }},
+     0,
+     {kLeft, kTop, kLeft + 7, kTop + 7}},
+    {"text, then a box of pixels over a corner of it",
+     {[] { printAtTheCell(); }, [] { drawPixelBox(kLeft + 5, kTop + 5, 8, kSmallRedBox); }},
+     0,
+     {kLeft + 5, kTop + 5, kLeft + 12, kTop + 12}},
+    {"a box of pixels over the cell, then a filled box over the whole cell",
+     {[] { printAtTheCell(); }, [] { drawPixelBox(kLeft - 2, kTop - 2, 12, kRedBox); },
+      [] { fillBox(kLeft - 1, kTop - 1, kLeft + 9, kTop + 9, kInk); }}},
+    {"a filled box over the whole cell twice, a box of pixels between",
+     {[] { fillBox(kLeft - 1, kTop - 1, kLeft + 9, kTop + 9, kInk); }, [] { page(0); },
+      [] { drawPixelBox(kLeft - 2, kTop - 2, 12, kRedBox); },
+      [] { fillBox(kLeft - 1, kTop - 1, kLeft + 9, kTop + 9, kInk); }}},
+    {"a filled box over the whole cell on the hidden page, copied to the shown page",
+     {[] { setWorkPage(1); }, [] { printAtTheCell(); }, [] { drawPixelBox(kLeft - 2, kTop - 2, 12, kRedBox); },
+      [] { fillBox(kLeft - 1, kTop - 1, kLeft + 9, kTop + 9, kInk); }, [] { copyPage(1, 0); }, [] { setWorkPage(0); }}},
     {"a row of pixels across the cell, the page cleared to the same colours",
      {[] { setColor(kInk, kPaper); }, [] { clearScreen(); }, [] { drawPixelRow(kLeft - 5, kTop + 6, kRedRow); },
       [] { clearScreen(); }}},

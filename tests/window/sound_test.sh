@@ -62,6 +62,30 @@ loudness() {
         END { printf "%d %.1f %d\n", n, n ? sqrt(sum / n) : 0, peak }'
 }
 
+# Quits with Q and waits for the game to end, in QUIT_STATUS. The window may
+# close while Q is still being released; the server outlives the game
+# (-noreset), so what xdotool left pressed is let go for the next one. On a
+# loaded machine a Q has been seen not to end the game: it is sent once more,
+# and a game still running after that fails the test instead of hanging it.
+quit_game() {
+    local tries i
+    for tries in 1 2; do
+        timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null || xdotool keyup shift+q 2>/dev/null
+        for ((i = 0; i < 150; ++i)); do
+            kill -0 "$GAME_PID" 2>/dev/null || break 2
+            sleep 0.1
+        done
+        log "the game still runs 15 s after Q (try $tries)"
+    done
+    if kill -0 "$GAME_PID" 2>/dev/null; then
+        kill "$GAME_PID" 2>/dev/null
+        fail "the game did not end after Q"
+    fi
+    QUIT_STATUS=0
+    wait "$GAME_PID" 2>/dev/null || QUIT_STATUS=$?
+    GAME_PID=""
+}
+
 # Plays the fight with sound switched on after `softer` presses of "-", and
 # checks the device's file at each stage; leaves the samples in $WORK/$1.raw.
 play_fight() {
@@ -88,12 +112,8 @@ play_fight() {
     closed=$(bytes_of "$file")
     sleep 1
     [[ $(bytes_of "$file") -eq $closed ]] || fail "the device still plays after S switched sound off"
-    # The window may close while Q is still being released; the server outlives
-    # the game (-noreset), so what xdotool left pressed is let go for the next one.
-    timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null || xdotool keyup shift+q 2>/dev/null
-    local status=0
-    wait "$GAME_PID" 2>/dev/null || status=$?
-    GAME_PID=""
+    quit_game
+    local status=$QUIT_STATUS
     [[ $status -eq 0 ]] || fail "the game ended with status $status"
     # SDL itself warns that the disk driver is in use; the game adds nothing.
     ! grep -v -e 'disk i/o audio driver' -e 'Writing to file' "$WORK/stderr.log" || fail "the game complained"
@@ -110,12 +130,8 @@ play_without_device() {
     send space n r r Return
     timeout 20 xdotool type --window "$WIN" --delay 60 -- "Hero" 2>/dev/null || fail "cannot type"
     send Return shift+s Down Up shift+s shift+s Left
-    # The window may close while Q is still being released; the server outlives
-    # the game (-noreset), so what xdotool left pressed is let go for the next one.
-    timeout 20 xdotool key --window "$WIN" shift+q 2>/dev/null || xdotool keyup shift+q 2>/dev/null
-    local status=0
-    wait "$GAME_PID" 2>/dev/null || status=$?
-    GAME_PID=""
+    quit_game
+    local status=$QUIT_STATUS
     [[ $status -eq 0 ]] || fail "without a device the game ended with status $status"
     [[ ! -s $WORK/stderr.log ]] || fail "without a device the game said something"
 }

@@ -112,7 +112,9 @@ const tests = {
     await session.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
     await page.click("#download");
     const downloaded = path.join(downloads, names[0]);
-    for (let i = 0; i < 200 && !fs.existsSync(downloaded); ++i) await new Promise(r => setTimeout(r, 25));
+    // The file can be seen before the browser has written all of it.
+    const written = () => fs.existsSync(downloaded) && fs.statSync(downloaded).size >= bytes.length;
+    for (let i = 0; i < 400 && !written(); ++i) await new Promise(r => setTimeout(r, 25));
     assert.ok(fs.readFileSync(downloaded).equals(bytes), "Download gives the recording's bytes");
 
     // Share: a link that replays the game in a new page.

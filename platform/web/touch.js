@@ -1,6 +1,7 @@
 // The touch controls: a pad of the eight steps (run as a toggle or a long
 // press), the help screen's commands grouped as the help groups them, Enter,
-// Esc, Backspace and the device's own keyboard; and a tap on the map steps
+// Esc, Backspace, the message history, the second help screen and the device's
+// own keyboard; and a tap on the map steps
 // toward the tapped cell.
 // Every control sends the key text a keyboard would, through the game's
 // Module.gravemire.sendKey; shown where the primary pointer is a finger, and
@@ -129,9 +130,10 @@
     }
   });
   pad.append(typing);
-  const enter = control("\u23ce", "Enter", "Enter", () => send(keyText("Enter")));
-  enter.classList.add("wide");
-  pad.append(enter);
+  // The message history and the second help screen, which a keyboard reaches by Ctrl+P and F1.
+  pad.append(control("\u2261", "Log", "History", () => send(keyText("History"))));
+  pad.append(control("F1", "More", "F1", () => send(keyText("F1"))));
+  pad.append(control("\u23ce", "Enter", "Enter", () => send(keyText("Enter"))));
 
   // Q ends the game at once: a stray tap must not.
   const ask = document.getElementById("ask");

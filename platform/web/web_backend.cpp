@@ -21,12 +21,12 @@ namespace {
 constexpr char kSaveFolder[] = "/gravemire";
 
 // The key texts the page's controls send, by the names the page uses.
-constexpr std::array<std::pair<const char*, std::string_view>, 19> kPageKeyTexts{{
+constexpr std::array<std::pair<const char*, std::string_view>, 20> kPageKeyTexts{{
     {"Up", key::Up},           {"Down", key::Down},       {"Left", key::Left},           {"Right", key::Right},
     {"Home", key::Home},       {"End", key::End},         {"PgUp", key::PgUp},           {"PgDn", key::PgDn},
     {"RunUp", key::RunUp},     {"RunDown", key::RunDown}, {"RunLeft", key::RunLeft},     {"RunRight", key::RunRight},
     {"RunHome", key::RunHome}, {"RunEnd", key::RunEnd},   {"RunPgUp", key::RunPgUp},     {"RunPgDn", key::RunPgDn},
-    {"Esc", key::Esc},         {"Enter", key::Enter},     {"Backspace", key::Backspace},
+    {"Esc", key::Esc},         {"Enter", key::Enter},     {"Backspace", key::Backspace}, {"History", key::History},
 }};
 
 // JavaScript from here on, which clang-format would mangle.
@@ -276,6 +276,8 @@ WebBackend::WebBackend() : rgba_(static_cast<std::size_t>(kPageWidth) * kPageHei
     usePageKeyMap();
     // The page's controls send these texts; the game's own table is the one source.
     for (const auto& [name, text] : kPageKeyTexts) publishKeyText(name, text.data(), static_cast<int>(text.size()));
+    const std::string f1 = key::function(1);
+    publishKeyText("F1", f1.data(), static_cast<int>(f1.size()));
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, &WebBackend::onKeyDown);
 }
 

@@ -310,9 +310,10 @@ const tests = {
       await tapKey(page, name);
       await expect(name, `a step from the ${name} control`);
     }
-    for (const name of ["i", "Esc"]) {
+    for (const [name, keys] of [["i", "i"], ["Esc", "Esc"], ["History", "Ctrl+P"], ["Esc", "Esc"], ["F1", "F1"],
+                                ["Esc", "Esc"]]) {
       await tapKey(page, name);
-      await expect(name, `the ${name} control`);
+      await expect(keys, `the ${name} control`);
     }
     // With run on, the pad sends the run keys (a direction with Shift).
     await recordSentKeys(page);

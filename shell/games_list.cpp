@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "character/game_end.h"
 #include "platform/cp437.h"
 #include "platform/local_time.h"
+#include "state/item.h"
 #include "state/records.h"
 
 namespace {
@@ -98,7 +98,7 @@ std::optional<PlayedGame> parseGamesListLine(std::string_view line) {
 PlayedGame gameJustPlayed(std::uint32_t seed, std::uint64_t keys, std::string recording) {
     PlayedGame g;
     g.date = now();
-    g.name = cp437ToUtf8({player.name, ::strnlen(player.name, sizeof player.name)});
+    g.name = cp437ToUtf8(storedName(player.name));
     g.seed = seed;
     g.deepestLevel = deepestLevelReached();
     g.experience = player.totalExperience;

@@ -1,7 +1,6 @@
 #include "shell/recorded_run.h"
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,13 +12,12 @@
 #include "platform/recording/replay_viewer.h"
 #include "shell/games_list.h"
 #include "shell/startup.h"
+#include "state/item.h"
 #include "state/records.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string_view characterName() { return {player.name, ::strnlen(player.name, sizeof player.name)}; }
 
 // Ends a recorded game: the last block, and its line in the list of games.
 void endRecording(Recorder& recorder, int code) {
@@ -107,7 +105,7 @@ int replayInWindow(Recording recording, const std::string& name) {
                             if (!folder.backToSaveFolder()) return nullptr;
                             live = std::make_unique<Recorder>(newRecordingPath(kRecordingsFolder), Recorder::Options{});
                             live->startWith(seed, soFar);
-                            if (viewing->gameUnderWay()) live->gameStarted(characterName());
+                            if (viewing->gameUnderWay()) live->gameStarted(storedName(player.name));
                             return live.get();
                         });
     viewing = &viewer;
@@ -120,8 +118,7 @@ int replayInWindow(Recording recording, const std::string& name) {
     } catch (const ReplayOver& over) {
         installInputTap(nullptr);
         if (over.why == ReplayOver::Why::Diverged) {
-            std::cerr << "gravemire: the recording " << name
-                      << " does not fit this game: it was made by another version, or is damaged.\n";
+            std::cerr << "gravemire: " << replayDoesNotFit("the recording " + name) << '\n';
             return 2;
         }
         return 0;

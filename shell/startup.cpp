@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/screen.h"
 #include "shell/command_loop.h"
 #include "shell/title_menu.h"
+#include "state/item.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
@@ -109,7 +109,7 @@ int runGame(std::optional<std::uint32_t> seed) {
     try {
         startGame(seed);
         underWay = true;
-        if (InputTap* tap = inputTap()) tap->gameStarted({player.name, ::strnlen(player.name, sizeof player.name)});
+        if (InputTap* tap = inputTap()) tap->gameStarted(storedName(player.name));
         runCommandLoop();
     } catch (const ProgramExit& exit) {
         return exit.code;

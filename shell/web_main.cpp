@@ -11,13 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +30,7 @@
 #include "shell/games_list.h"
 #include "shell/recorded_run.h"
 #include "shell/startup.h"
+#include "state/item.h"
 #include "state/records.h"
 #include "state/rolls.h"
 #include "state/save_files.h"
@@ -70,16 +69,6 @@ WebBackend* theBackend = nullptr;
 // A tap on the map steps toward the tapped cell: the page needs the player's cell.
 void showPlayerCell() { theBackend->showPlayerCell(player.y - viewTop(player.y) + 1, player.x + 1, kViewRows); }
 
-std::string_view characterName() { return {player.name, ::strnlen(player.name, sizeof player.name)}; }
-
-std::optional<std::string> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
-
 std::string eventBytes(const Recording& r) {
     std::string events;
     for (const RecordedEvent& e : r.events) encodeEvent(e, events);
@@ -90,9 +79,7 @@ std::string eventBytes(const Recording& r) {
 // has ended it is compressed whole, and kept so only if it reads back as the
 // same game.
 void compressRecording(const std::string& path) {
-    const std::optional<std::string> bytes = fileBytes(path);
-    if (!bytes) return;
-    const RecordingOrError read = parseRecording(*bytes, path);
+    const RecordingOrError read = readRecordingFile(path);
     if (!read.recording || !read.recording->finished) return;
     const std::string events = eventBytes(*read.recording);
     const std::optional<std::string> deflated = WebBackend::deflateInPage(events);
@@ -205,7 +192,7 @@ EndedLine playOneGame(WebBackend& web, std::uint32_t seed) {
         GameUnderTap under(web, recorder.get());
         try {
             startGame(seed);
-            recorder->gameStarted(characterName());
+            recorder->gameStarted(storedName(player.name));
             web.setGameInProgress(true);
             runCommandLoop();
         } catch (const ProgramExit& exit) {
@@ -243,7 +230,7 @@ EndedLine replayInPage(WebBackend& web, PageRecording given) {
                             live->startWith(seed, soFar);
                             web.setReplayShown(false);
                             if (viewing->gameUnderWay()) {
-                                live->gameStarted(characterName());
+                                live->gameStarted(storedName(player.name));
                                 web.setGameInProgress(true);
                             }
                             return live.get();
@@ -256,7 +243,7 @@ EndedLine replayInPage(WebBackend& web, PageRecording given) {
         web.setReplayShown(true);
         try {
             startGame(std::nullopt);
-            if (InputTap* tap = inputTap()) tap->gameStarted(characterName());
+            if (InputTap* tap = inputTap()) tap->gameStarted(storedName(player.name));
             if (viewer.takenOver()) web.setGameInProgress(true);
             runCommandLoop();
         } catch (const ProgramExit& exit) {
@@ -264,11 +251,7 @@ EndedLine replayInPage(WebBackend& web, PageRecording given) {
             ended = true;
         } catch (const ReplayOver& over) {
             if (over.why == ReplayOver::Why::Diverged)
-                return {
-                    "The recording cannot be played.",
-                    {},
-                    capitalized(given.name) + " does not fit this game: it was made by another version, or is damaged.",
-                    {}};
+                return {"The recording cannot be played.", {}, replayDoesNotFit(capitalized(given.name)), {}};
             return {"The replay has ended.", {}, {}, {}, true};
         } catch (const PageAsksForReplay&) {
             // Taken over at the title or the menu: no game to keep.

@@ -163,8 +163,7 @@ int main(int argc, char** argv) {
             std::cerr << "gravemire-run: the game ended with exit code " << code << "\n";
         } catch (const ReplayOver& over) {
             if (over.why == ReplayOver::Why::Diverged) {
-                std::cerr << "gravemire-run: the recording " << replayPath
-                          << " does not fit this game: it was made by another version, or is damaged.\n";
+                std::cerr << "gravemire-run: " << replayDoesNotFit("the recording " + replayPath) << '\n';
                 return 2;
             }
             std::cerr << "gravemire-run: the recording is played to its end; the game was waiting for a key\n";

@@ -2,6 +2,10 @@
 
 #include "platform/backend.h"
 
+std::string replayDoesNotFit(std::string_view recording) {
+    return std::string(recording) + " does not fit this game: it was made by another version, or is damaged.";
+}
+
 Replayer::Replayer(Recording recording) : recording_(std::move(recording)), keyCount_(recording_.keyCount()) {}
 
 bool Replayer::atEnd() const {

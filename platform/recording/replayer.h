@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/input_tap.h"
@@ -23,6 +25,9 @@ struct ReplayOver {
     };
     Why why;
 };
+
+// What a Diverged replay tells its player, of the recording named so.
+std::string replayDoesNotFit(std::string_view recording);
 
 class Replayer : public InputTap {
 public:

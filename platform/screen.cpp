@@ -428,6 +428,36 @@ void drawBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
     drawLine(x1, y2, x1, y1, color);
 }
 
+namespace {
+
+// The cells a box of pixels [left, right] x [top, bottom] covers whole: rows
+// [firstRow, lastRow), columns [firstColumn, lastColumn).
+struct CoveredCells {
+    int firstRow, lastRow, firstColumn, lastColumn;
+    CoveredCells(int left, int top, int right, int bottom)
+        : firstRow((top + 7) / 8),
+          lastRow((bottom + 1) / 8),
+          firstColumn((left + 7) / 8),
+          lastColumn((right + 1) / 8) {}
+    bool coversRow(int row) const { return row >= firstRow && row < lastRow && firstColumn < lastColumn; }
+    bool covers(int row, int column) const { return coversRow(row) && column >= firstColumn && column < lastColumn; }
+};
+
+// Paints from their text the cells the box cuts across, which must show it
+// before the box is drawn over part of them; the cells it covers need not.
+void paintCellsCutBy(Page& p, int left, int top, int right, int bottom, const CoveredCells& whole) {
+    for (int row = top / 8; row <= bottom / 8; ++row) {
+        if (whole.coversRow(row)) {
+            if (left / 8 < whole.firstColumn) paintRow(p, row, left / 8, whole.firstColumn - 1);
+            if (whole.lastColumn <= right / 8) paintRow(p, row, whole.lastColumn, right / 8);
+        } else {
+            paintRow(p, row, left / 8, right / 8);
+        }
+    }
+}
+
+}  // namespace
+
 void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
     const int left = std::max(0, std::min(x1, x2)), right = std::min(kPageWidth - 1, std::max(x1, x2));
     const int top = std::max(0, std::min(y1, y2)), bottom = std::min(kPageHeight - 1, std::max(y1, y2));
@@ -444,22 +474,14 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
     // Cells wholly covered then read back as blanks of that colour and are
     // painted as such when their pixels are wanted, like printed text (the
     // mini-map's frame is drawn over at once); the box cuts across the others,
-    // which must show their text first. The covered cells are the rows and
-    // columns [firstRow, lastRow) and [firstColumn, lastColumn).
-    const int firstRow = (top + 7) / 8, lastRow = (bottom + 1) / 8;
-    const int firstColumn = (left + 7) / 8, lastColumn = (right + 1) / 8;
-    const auto covered = [&](int row, int column) {
-        return row >= firstRow && row < lastRow && column >= firstColumn && column < lastColumn;
-    };
-    for (int row = top / 8; row <= bottom / 8; ++row)
-        for (int column = left / 8; column <= right / 8; ++column)
-            if (!covered(row, column)) paintRow(p, row, column, column);
+    // which must show their text first.
+    const CoveredCells whole(left, top, right, bottom);
+    paintCellsCutBy(p, left, top, right, bottom, whole);
     for (int y = top; y <= bottom; ++y) {
         std::uint32_t* line = p.pixels.data() + y * kPageWidth;
-        const int row = y / 8;
-        if (row >= firstRow && row < lastRow && firstColumn < lastColumn) {
-            std::fill(line + left, line + firstColumn * 8, color);
-            std::fill(line + lastColumn * 8, line + right + 1, color);
+        if (whole.coversRow(y / 8)) {
+            std::fill(line + left, line + whole.firstColumn * 8, color);
+            std::fill(line + whole.lastColumn * 8, line + right + 1, color);
         } else {
             std::fill(line + left, line + right + 1, color);
         }
@@ -467,7 +489,7 @@ void fillBox(int x1, int y1, int x2, int y2, std::uint32_t color) {
     for (int row = top / 8; row <= bottom / 8; ++row) {
         for (int column = left / 8; column <= right / 8; ++column) {
             const std::size_t i = cellIndex(row, column);
-            if (!covered(row, column)) {
+            if (!whole.covers(row, column)) {
                 p.painted[i] = kDrawnPixels;
                 continue;
             }
@@ -500,17 +522,7 @@ void drawPixelBox(int x, int y, int width, std::span<const std::uint32_t> colors
     const int top = std::max(y, 0), bottom = std::min(y + height, kPageHeight) - 1;
     if (left > right || top > bottom) return;
     Page& p = workPage();
-    // Only the cells the box cuts across must show their text first: it covers the others.
-    const int firstRow = (top + 7) / 8, lastRow = (bottom + 1) / 8;
-    const int firstColumn = (left + 7) / 8, lastColumn = (right + 1) / 8;
-    for (int row = top / 8; row <= bottom / 8; ++row) {
-        if (row >= firstRow && row < lastRow && firstColumn < lastColumn) {
-            if (left / 8 < firstColumn) paintRow(p, row, left / 8, firstColumn - 1);
-            if (lastColumn <= right / 8) paintRow(p, row, lastColumn, right / 8);
-        } else {
-            paintRow(p, row, left / 8, right / 8);
-        }
-    }
+    paintCellsCutBy(p, left, top, right, bottom, CoveredCells(left, top, right, bottom));
     for (int v = top; v <= bottom; ++v) {
         const std::uint32_t* from = colors.data() + static_cast<std::size_t>((v - y) * width + (left - x));
         std::uint32_t* out = p.pixels.data() + v * kPageWidth + left;

@@ -91,17 +91,23 @@ settle() {
 record() { echo "$SCALE $1 $2" >>"$WORK/figures"; }
 peak_rss_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
-# The peak RSS of a bare window of the game's size at this scale, in kB, once it has settled.
-bare_window_kb() {
-    local tries=0 kb
-    (exec wine "$WORK/bare_window.exe" "$SCALE" >/dev/null 2>&1 </dev/null) &
-    GAME_PID=$!
+# Waits up to 30 s for the window of GAME_PID (what: for the messages) and sets WIN.
+wait_for_window() {
+    local tries=0
     until WIN=$(xdotool search --onlyvisible --pid "$GAME_PID" --name '^Gravemire 1\.0$' 2>/dev/null | head -n1) && [[ -n $WIN ]]; do
-        kill -0 "$GAME_PID" 2>/dev/null || die "the bare window ended before showing itself"
+        kill -0 "$GAME_PID" 2>/dev/null || die "$1 ended before showing its window"
         tries=$((tries + 1))
-        [[ $tries -le 6000 ]] || die "no bare window within 30 s"
+        [[ $tries -le 6000 ]] || die "no window of $1 within 30 s"
         sleep 0.005
     done
+}
+
+# The peak RSS of a bare window of the game's size at this scale, in kB, once it has settled.
+bare_window_kb() {
+    local kb
+    (exec wine "$WORK/bare_window.exe" "$SCALE" >/dev/null 2>&1 </dev/null) &
+    GAME_PID=$!
+    wait_for_window "the bare window"
     sleep 2
     kb=$(peak_rss_kb "$GAME_PID")
     stop_game
@@ -118,12 +124,7 @@ measure() {
     started=$(now_ns)
     (exec wine "$EXE" --seed "$SEED" >/dev/null 2>&1 </dev/null) &
     GAME_PID=$!
-    until WIN=$(xdotool search --onlyvisible --pid "$GAME_PID" --name '^Gravemire 1\.0$' 2>/dev/null | head -n1) && [[ -n $WIN ]]; do
-        kill -0 "$GAME_PID" 2>/dev/null || die "the game ended before showing its window"
-        tries=$((tries + 1))
-        [[ $tries -le 6000 ]] || die "no window within 30 s"
-        sleep 0.005
-    done
+    wait_for_window "the game"
     mapped=$(now_ns)
     xdotool windowfocus --sync "$WIN" 2>/dev/null
     # Wine maps the window at 1x1 and gives it its size a moment later.
